@@ -1,0 +1,103 @@
+#include "CDevice.h"
+
+#include "Commands.h"
+#include "DeviceSession.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Reported name -> supported type. Matching is exact: case and suffix matter.
+constexpr std::pair<const char*, const char*> kUnitTypes[] = {
+    {"KRN", "KRN"},
+    {"KRN-L", "KRN-L"},
+};
+
+constexpr int kOutputOnBit = 0x08;
+
+} // namespace
+
+QString CDevice::CsrText(int csr)
+{
+    switch (csr) {
+    case Csr::Ok: return QStringLiteral("OK");
+    case Csr::WrongControlMode: return QStringLiteral("Wrong control mode");
+    case Csr::OutputIsOn: return QStringLiteral("Output is ON");
+    case Csr::DataOutOfRange: return QStringLiteral("Data out of range");
+    case Csr::WrongByteCount: return QStringLiteral("Wrong Byte Count");
+    case Csr::NotImplemented: return QStringLiteral("Command not implemented");
+    default: return QStringLiteral("Unknown CSR");
+    }
+}
+
+bool CDevice::IsDemo() const
+{
+    return m_session && m_session->IsDemo();
+}
+
+int CDevice::DoCommand(int command, bool ignoreCsr)
+{
+    if (m_session)
+        return m_session->DoCommand(command, ignoreCsr);
+    return Execute(command);
+}
+
+// The reply bytes as text: only the bytes that arrived, and a zero byte ends the text.
+QString CDevice::replyText(int maxBytes) const
+{
+    const int n = std::clamp(std::min(ReplyLength(), maxBytes), 0, kBufferSize);
+    const auto* bytes = reinterpret_cast<const char*>(LinkBuffer());
+    return QString::fromLatin1(bytes, static_cast<int>(std::find(bytes, bytes + n, '\0') - bytes));
+}
+
+int CDevice::IdentifyUnit()
+{
+    UnitType.clear();
+    const int status = Execute(Cmd::ReadUnitName);
+    if (status < 0) {
+        UnitName = QStringLiteral("KRN");
+        return status;
+    }
+    UnitName = replyText(ReplyLength());
+    for (const auto& [reported, type] : kUnitTypes) {
+        if (UnitName == QLatin1String(reported)) {
+            UnitType = QLatin1String(type);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CDevice::GetModel(QString& text)
+{
+    if (IsDemo()) {
+        text.clear();
+        return 0;
+    }
+    text = UnitType;
+    RatedPower = 8000;
+    const int status = Execute(Cmd::ReadUnitSize);
+    if (status < 0)
+        return status;
+    // A short reply gives a short size text rather than stale buffer bytes.
+    const QString size = replyText(4);
+    if (size == QLatin1String("3000"))
+        RatedPower = 3000;
+    else if (size == QLatin1String("5000"))
+        RatedPower = 5000;
+    else if (size == QLatin1String("8000"))
+        RatedPower = 8000;
+    text += QStringLiteral("  ") + size;
+    return status;
+}
+
+int CDevice::IsOutputOn()
+{
+    const int status = Execute(Cmd::ReadStatus);
+    if (status < 0)
+        return status;
+    std::uint8_t statusWord[4] = {};
+    GetData(statusWord, 4);
+    return statusWord[0] & kOutputOnBit;
+}

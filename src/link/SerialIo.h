@@ -1,0 +1,17 @@
+#pragma once
+// The byte-level line under the serial side of CQJBus. The link owns the protocol (framing,
+// handshake, time-outs per step); an implementation only moves bytes. Keeping this seam lets
+// the reply path run against scripted bytes (fuzzing) as well as a real port.
+#include <cstdint>
+
+class SerialIo {
+public:
+    virtual ~SerialIo() = default;
+    // Writes all count bytes; returns the number written, or -1 when the write call failed.
+    virtual int write(const std::uint8_t* bytes, int count) = 0;
+    // Reads up to count bytes, waiting at most timeoutMs in total for them; returns the number
+    // read (0 on a time-out), or -1 when the read call failed.
+    virtual int read(std::uint8_t* out, int count, int timeoutMs) = 0;
+    // Discards whatever waits in the receive and transmit buffers.
+    virtual void purge() = 0;
+};
