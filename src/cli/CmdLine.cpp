@@ -1,0 +1,125 @@
+#include "CmdLine.h"
+
+namespace {
+
+// Decimal digits only: "0x10", "+5", "1e2" and blanks are usage errors, not numbers.
+bool decimal(const QString& text, long long lo, long long hi, long long* out)
+{
+    if (text.isEmpty() || text.size() > 10)
+        return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    const long long v = text.toLongLong();
+    if (v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+QString CmdLine::usage()
+{
+    return QStringLiteral(
+        "Usage: krn-cmd --port PATH [--baud N] [--addr N] [--timeout MS] [--trace] CMD [BYTE...]\n"
+        "       krn-cmd --port PATH [options] identify\n"
+        "\n"
+        "Sends one QJ Bus command to a KRN generator and prints the status and the reply:\n"
+        "  status: S TEXT      S = 0 OK, 1..255 the unit's command status, < 0 a link failure\n"
+        "  reply bytes: R\n"
+        "  the reply bytes in decimal, ten per line\n"
+        "\n"
+        "  --port PATH     serial port (ttyS0, /dev/ttyUSB0, or a simulator's link)\n"
+        "  --baud N        baud rate (default 19200)\n"
+        "  --addr N        QJ Bus address 1..31 (default 1)\n"
+        "  --timeout MS    reply time-out in ms, 1..60000 (default 500)\n"
+        "  --trace         print every byte on the line to standard error as it goes:\n"
+        "                  sent bytes as [10 A8 B8], received as <06>, with the\n"
+        "                  milliseconds since the command started\n"
+        "  CMD             command number 0..255\n"
+        "  BYTE            request data bytes, decimal 0..255 (at most 255 of them)\n"
+        "  identify        read the unit's name and size and print its model\n"
+        "\n"
+        "Exit status: 0 success, 1 the unit refused (CSR) or is not a supported type,\n"
+        "2 link failure, 64 usage error.\n");
+}
+
+bool CmdLine::parse(const QStringList& args, QString* error)
+{
+    error->clear();
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto number = [&](long long lo, long long hi, int* out) {
+            if (i + 1 >= args.size()) {
+                *error = QStringLiteral("%1 needs a value").arg(a);
+                return false;
+            }
+            long long v = 0;
+            if (!decimal(args[i + 1], lo, hi, &v)) {
+                *error = QStringLiteral("%1: '%2' is not a number in %3..%4").arg(a, args[i + 1]).arg(lo).arg(hi);
+                return false;
+            }
+            ++i;
+            *out = int(v);
+            return true;
+        };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return false;
+        if (a == QLatin1String("--port")) {
+            if (i + 1 >= args.size()) {
+                *error = QStringLiteral("--port needs a value");
+                return false;
+            }
+            port = args[++i];
+        } else if (a == QLatin1String("--baud")) {
+            if (!number(1, 4000000, &baud)) return false;
+        } else if (a == QLatin1String("--addr")) {
+            if (!number(1, 31, &address)) return false;
+        } else if (a == QLatin1String("--timeout")) {
+            if (!number(1, 60000, &timeoutMs)) return false;
+        } else if (a == QLatin1String("--trace")) {
+            trace = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            *error = QStringLiteral("unknown option '%1'").arg(a);
+            return false;
+        } else {
+            positional << a;
+        }
+    }
+    if (port.isEmpty()) {
+        *error = QStringLiteral("--port is required");
+        return false;
+    }
+    if (positional.isEmpty()) {
+        *error = QStringLiteral("no command given");
+        return false;
+    }
+    if (positional.first() == QLatin1String("identify")) {
+        if (positional.size() > 1) {
+            *error = QStringLiteral("identify takes no data bytes");
+            return false;
+        }
+        identify = true;
+        return true;
+    }
+    long long v = 0;
+    if (!decimal(positional.first(), 0, 255, &v)) {
+        *error = QStringLiteral("command '%1' is not a number in 0..255").arg(positional.first());
+        return false;
+    }
+    command = int(v);
+    if (positional.size() - 1 > 255) {
+        *error = QStringLiteral("at most 255 data bytes fit in one request");
+        return false;
+    }
+    for (int i = 1; i < positional.size(); ++i) {
+        if (!decimal(positional[i], 0, 255, &v)) {
+            *error = QStringLiteral("data byte '%1' is not a number in 0..255").arg(positional[i]);
+            return false;
+        }
+        data.push_back(std::uint8_t(v));
+    }
+    return true;
+}

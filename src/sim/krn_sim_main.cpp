@@ -1,0 +1,53 @@
+// krn-sim: a simulated KRN generator on a pseudo-terminal.
+#include "SimCommandLine.h"
+#include "SimSerialServer.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+
+    SimCommandLine cl;
+    QString error;
+    if (!cl.parse(args, &error)) {
+        if (error.isEmpty()) {
+            std::fputs(qPrintable(SimCommandLine::help()), stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "krn-sim: %s\n\n%s", qPrintable(error), qPrintable(SimCommandLine::help()));
+        return 64;
+    }
+
+    // Wait for the end in the main thread while the server answers from its own.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    SimSerialServer server(cl.config);
+    server.setFault(cl.fault);
+    server.withModel([&](SimModel& m) {
+        m.setExtraStatusBits(cl.extraStatusBits);
+        m.setInterlockOpen(cl.interlockOpen);
+    });
+    if (!server.start(cl.linkPath, &error)) {
+        std::fprintf(stderr, "krn-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (!cl.quiet) {
+        std::printf("krn-sim: unit \"%s\", %d W, address %d, on %s\n", qPrintable(cl.config.name),
+                    cl.config.size, cl.config.address, qPrintable(server.portPath()));
+        std::fflush(stdout);
+    }
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.stop();
+    return 0;
+}
