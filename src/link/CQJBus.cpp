@@ -174,6 +174,9 @@ int CQJBus::sendRequest(int command)
 {
     std::uint8_t frame[qj::kMaxFrame];
     const int size = qj::buildFrame(m_linkAddress, command, m_buffer.data(), m_writePos, frame);
+    // On a half-duplex master/slave line nothing may be waiting before we ask; whatever is
+    // (a unit's answer that came after we gave up on it) would be taken for this reply.
+    m_serial->purge();
     // A short write is a failure too: a unit that got half a request answers nothing useful.
     if (lineWrite(frame, size) != size)
         return LinkStatus::WriteFailed;
