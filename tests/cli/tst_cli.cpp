@@ -1,0 +1,133 @@
+// krn-cmd as a user runs it: a real process against a simulated unit behind a symlink.
+#include "SimSerialServer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run krnCmd(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KRN_CMD_PATH), args);
+    if (!p.waitForFinished(20000))
+        p.kill();
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_server.reset(); }
+    void init() { m_server->clearFault(); }
+    void commands_data();
+    void commands();
+    void identify();
+    void traceShowsTheBytes();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_link;
+    std::unique_ptr<SimSerialServer> m_server;
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_link = m_dir.filePath(QStringLiteral("unit"));
+    SimConfig config;
+    config.name = QStringLiteral("KRN-L");
+    config.size = 5000;
+    m_server = std::make_unique<SimSerialServer>(config);
+    QString error;
+    QVERIFY2(m_server->start(m_link, &error), qPrintable(error));
+}
+
+void TestCli::commands_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("read") << QStringList{"128"} << false << 0
+                          << "status: 0 OK\nreply bytes: 5\n 75, 82, 78, 45, 76\n";
+    QTest::newRow("set, accepted") << QStringList{"6", "232", "3"} << false << 0
+                                   << "status: 0 OK\nreply bytes: 1\n  0\n";
+    QTest::newRow("set, refused") << QStringList{"6", "255", "255"} << false << 1
+                                  << "status: 4 Data out of range\nreply bytes: 1\n  4\n";
+    QTest::newRow("eleven reply bytes") << QStringList{"221"} << false << 0 << "";
+    QTest::newRow("silent unit") << QStringList{"--timeout", "100", "128"} << true << 2
+                                 << "status: -3 Timeout\nreply bytes: 0\n";
+    QTest::newRow("byte out of range") << QStringList{"6", "256"} << false << 64 << "";
+    QTest::newRow("byte not decimal") << QStringList{"6", "0x10"} << false << 64 << "";
+    QTest::newRow("command not a number") << QStringList{"abc"} << false << 64 << "";
+    QTest::newRow("address out of range") << QStringList{"--addr", "32", "128"} << false << 64 << "";
+    QTest::newRow("no command") << QStringList{} << false << 64 << "";
+}
+
+void TestCli::commands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, silent);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    if (silent)
+        m_server->setFault({SimFault::Kind::Silent, -1, 0});
+    const Run r = krnCmd(QStringList{"--port", m_link} + args);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 64) {
+        QVERIFY(r.err.contains(QStringLiteral("Usage: krn-cmd")));
+        QVERIFY(r.out.isEmpty());
+    } else if (!out.isEmpty()) {
+        QCOMPARE(r.out, out);
+    } else {
+        // The fault history: ten bytes fill exactly one line of ten.
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[1], QStringLiteral("reply bytes: 10"));
+        QCOMPARE(lines[2].size(), 10 * 3 + 9);
+    }
+}
+
+void TestCli::identify()
+{
+    const Run r = krnCmd({"--port", m_link, "identify"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("unit name: KRN-L\nunit type: KRN-L\nmodel: KRN-L  5000\nrated power: 5000 W\n"));
+
+    const Run missing = krnCmd({"--port", m_dir.filePath(QStringLiteral("nothing")), "identify"});
+    QCOMPARE(missing.exitCode, 2);
+    QVERIFY(missing.err.contains(QStringLiteral("No such file or directory")));
+}
+
+void TestCli::traceShowsTheBytes()
+{
+    const Run r = krnCmd({"--port", m_link, "--trace", "128"});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList bytes;
+    for (const QString& line : lines) {
+        QVERIFY2(line.contains(QStringLiteral(" ms  ")), qPrintable(line));
+        bytes << line.section(QStringLiteral(" ms  "), 1);
+    }
+    // address 1, command 128, checksum; the unit's ACK; its reply; our ACK
+    QCOMPARE(bytes.first(), QStringLiteral("[08 80 88]"));
+    QCOMPARE(bytes[1], QStringLiteral("<06>"));
+    QCOMPARE(bytes.last(), QStringLiteral("[06]"));
+    QCOMPARE(bytes.mid(2, bytes.size() - 3).join(QLatin1Char(' ')).remove(QLatin1Char('<')).remove(QLatin1Char('>')),
+             QStringLiteral("0D 80 4B 52 4E 2D 4C BB"));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
