@@ -4,7 +4,7 @@
 krn_install_deps() {
   local pkgs=(cmake ninja-build g++ pkg-config
               qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
-              qt6-svg-dev libqt6svg6-dev libgl1-mesa-dev
+              qt6-svg-dev libgl1-mesa-dev
               xvfb xauth imagemagick socat)
   local missing=()
   for p in "${pkgs[@]}"; do
