@@ -209,7 +209,8 @@ void TestGeometry::scopeRows_data()
     QTest::addColumn<QList<int>>("rows");
     QTest::newRow("0..100 step 25 h100") << 0 << 100 << 25 << 100 << QList<int>{75, 50, 25};
     // H = 135: pct 10 -> 13.5 -> 14, 30 -> 40.5 -> 40, 50 -> 67.5 -> 68, 70 -> 94.5 -> 94.
-    QTest::newRow("ties to even") << 0 << 1000 << 200 << 135 << QList<int>{108, 81, 54, 27};
+    QTest::newRow("ties to even") << 0 << 1000 << 100 << 135
+        << QList<int>{121, 108, 95, 81, 67, 54, 41, 27, 13};
     QTest::newRow("bounds are not lines") << 0 << 100 << 100 << 100 << QList<int>{};
     QTest::newRow("negative values") << -100 << 100 << 50 << 100 << QList<int>{75, 50, 25};
     QTest::newRow("zero span") << 5 << 5 << 1 << 100 << QList<int>{};
