@@ -24,6 +24,8 @@ QString CmdLine::usage()
     return QStringLiteral(
         "Usage: krn-cmd --port PATH [--baud N] [--addr N] [--timeout MS] [--trace] CMD [BYTE...]\n"
         "       krn-cmd --port PATH [options] identify\n"
+        "       krn-cmd --gateway HOST[:TCPPORT] [--gateway-port NAME] [options] CMD [BYTE...]\n"
+        "       krn-cmd --gateway HOST[:TCPPORT] info\n"
         "\n"
         "Sends one QJ Bus command to a KRN generator and prints the status and the reply:\n"
         "  status: S TEXT      S = 0 OK, 1..255 the unit's command status, < 0 a link failure\n"
@@ -31,6 +33,9 @@ QString CmdLine::usage()
         "  the reply bytes in decimal, ten per line\n"
         "\n"
         "  --port PATH     serial port (ttyS0, /dev/ttyUSB0, or a simulator's link)\n"
+        "  --gateway HOST  a network gateway: \"Local gateway\", a dotted IPv4 address or a\n"
+        "                  host name, optionally with :TCPPORT (default 502)\n"
+        "  --gateway-port NAME  the gateway port the unit is on, for a gateway with several\n"
         "  --baud N        baud rate (default 19200)\n"
         "  --addr N        QJ Bus address 1..31 (default 1)\n"
         "  --timeout MS    reply time-out in ms, 1..60000 (default 500)\n"
@@ -40,6 +45,7 @@ QString CmdLine::usage()
         "  CMD             command number 0..255\n"
         "  BYTE            request data bytes, decimal 0..255 (at most 255 of them)\n"
         "  identify        read the unit's name and size and print its model\n"
+        "  info            print the gateway's information text\n"
         "\n"
         "Exit status: 0 success, 1 the unit refused (CSR) or is not a supported type,\n"
         "2 link failure, 64 usage error.\n");
@@ -73,6 +79,27 @@ bool CmdLine::parse(const QStringList& args, QString* error)
                 return false;
             }
             port = args[++i];
+        } else if (a == QLatin1String("--gateway") || a == QLatin1String("--gateway-port")) {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
+                *error = QStringLiteral("%1 needs a value").arg(a);
+                return false;
+            }
+            QString v = args[++i];
+            if (a == QLatin1String("--gateway-port")) {
+                gatewayPort = v;
+                continue;
+            }
+            const int colon = static_cast<int>(v.lastIndexOf(QLatin1Char(':')));
+            if (colon >= 0) {
+                long long p = 0;
+                if (!decimal(v.mid(colon + 1), 1, 65535, &p)) {
+                    *error = QStringLiteral("--gateway: '%1' is not a TCP port").arg(v.mid(colon + 1));
+                    return false;
+                }
+                tcpPort = int(p);
+                v.truncate(colon);
+            }
+            gatewayHost = v;
         } else if (a == QLatin1String("--baud")) {
             if (!number(1, 4000000, &baud)) return false;
         } else if (a == QLatin1String("--addr")) {
@@ -88,20 +115,28 @@ bool CmdLine::parse(const QStringList& args, QString* error)
             positional << a;
         }
     }
-    if (port.isEmpty()) {
-        *error = QStringLiteral("--port is required");
+    if (port.isEmpty() == gatewayHost.isEmpty()) {
+        *error = QStringLiteral("give either --port or --gateway");
+        return false;
+    }
+    if (!gatewayPort.isEmpty() && gatewayHost.isEmpty()) {
+        *error = QStringLiteral("--gateway-port needs --gateway");
         return false;
     }
     if (positional.isEmpty()) {
         *error = QStringLiteral("no command given");
         return false;
     }
-    if (positional.first() == QLatin1String("identify")) {
+    if (positional.first() == QLatin1String("identify") || positional.first() == QLatin1String("info")) {
         if (positional.size() > 1) {
-            *error = QStringLiteral("identify takes no data bytes");
+            *error = QStringLiteral("%1 takes no data bytes").arg(positional.first());
             return false;
         }
-        identify = true;
+        if (positional.first() == QLatin1String("info") && gatewayHost.isEmpty()) {
+            *error = QStringLiteral("info needs --gateway");
+            return false;
+        }
+        (positional.first() == QLatin1String("info") ? info : identify) = true;
         return true;
     }
     long long v = 0;

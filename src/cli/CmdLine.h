@@ -7,11 +7,15 @@
 
 struct CmdLine {
     QString port;
+    QString gatewayHost;   // --gateway HOST[:TCPPORT]
+    int tcpPort = 502;
+    QString gatewayPort;   // --gateway-port NAME, for a gateway with several ports
     int baud = 19200;
     int address = 1;
     int timeoutMs = 500;
     bool trace = false;
     bool identify = false;
+    bool info = false;     // the gateway's information text
     int command = 0;
     std::vector<std::uint8_t> data;
 

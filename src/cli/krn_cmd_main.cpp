@@ -1,11 +1,13 @@
 // krn-cmd: one QJ Bus command to a unit, for technicians and scripts.
 #include "CDevice.h"
+#include "CGetHostByName.h"
 #include "CmdLine.h"
 #include "ReplyFormat.h"
 
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -15,6 +17,31 @@ enum Exit { ExitOk = 0, ExitRefused = 1, ExitLink = 2, ExitUsage = 64 };
 void print(const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stdout);
+}
+
+// Reaches the unit through a gateway: name lookup when needed, connect, open its port.
+// Returns 0, or prints why not and returns the exit code.
+int connectGateway(CDevice& device, const CmdLine& cl)
+{
+    if (device.SetGateway(cl.gatewayHost) == 1) {
+        CGetHostByName lookup(cl.gatewayHost);
+        for (int waited = 0; lookup.Status() == 0 && waited < 30000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (lookup.Status() != 1) {
+            std::fprintf(stderr, "krn-cmd: Can't find site:\n%s\n", qPrintable(cl.gatewayHost));
+            return ExitLink;
+        }
+        device.SetGatewayAddress(lookup.Address());
+    }
+    if (device.ConnectGateway(cl.tcpPort) != 0) {
+        std::fprintf(stderr, "krn-cmd: Can't connect to %s\n%s\n", qPrintable(cl.gatewayHost), qPrintable(device.ErrorText()));
+        return ExitLink;
+    }
+    if (!cl.gatewayPort.isEmpty() && device.Open(cl.gatewayPort, cl.baud, cl.timeoutMs, cl.address) != 0) {
+        std::fprintf(stderr, "krn-cmd: Can't open %s\n%s\n", qPrintable(cl.gatewayPort), qPrintable(device.ErrorText()));
+        return ExitLink;
+    }
+    return ExitOk;
 }
 
 } // namespace
@@ -37,7 +64,7 @@ int main(int argc, char** argv)
     }
 
     CDevice device;
-    qint64 startNs = 0;
+    qint64 startNs = 0; // the trace's zero: when the command (and its connection) started
     if (cl.trace) {
         device.SetTraceObserver([&](const LinkTraceEvent& e) {
             const auto* b = reinterpret_cast<const std::uint8_t*>(e.bytes.constData());
@@ -48,13 +75,26 @@ int main(int argc, char** argv)
         });
     }
 
-    const int openStatus = device.Open(cl.port, cl.baud, cl.timeoutMs, cl.address);
-    if (openStatus != 0) {
+    startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                  std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (!cl.gatewayHost.isEmpty()) {
+        if (const int exit = connectGateway(device, cl); exit != ExitOk)
+            return exit;
+    } else if (device.Open(cl.port, cl.baud, cl.timeoutMs, cl.address) != 0) {
         std::fprintf(stderr, "krn-cmd: Can't open %s\n%s\n", qPrintable(cl.port), qPrintable(device.ErrorText()));
         return ExitLink;
     }
-    startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                  std::chrono::steady_clock::now().time_since_epoch()).count();
+
+    if (cl.info) {
+        QString text;
+        const int st = device.ReadGatewayInfo(&text);
+        if (st != 0) {
+            std::fprintf(stderr, "krn-cmd: Error reading gateway info\n%s\n", qPrintable(device.ErrorText()));
+            return ExitLink;
+        }
+        print(text + QLatin1Char('\n'));
+        return ExitOk;
+    }
 
     if (cl.identify) {
         const int id = device.IdentifyUnit();

@@ -43,14 +43,6 @@ int CDevice::DoCommand(int command, bool ignoreCsr)
     return Execute(command);
 }
 
-// The reply bytes as text: only the bytes that arrived, and a zero byte ends the text.
-QString CDevice::replyText(int maxBytes) const
-{
-    const int n = std::clamp(std::min(ReplyLength(), maxBytes), 0, kBufferSize);
-    const auto* bytes = reinterpret_cast<const char*>(LinkBuffer());
-    return QString::fromLatin1(bytes, static_cast<int>(std::find(bytes, bytes + n, '\0') - bytes));
-}
-
 int CDevice::IdentifyUnit()
 {
     UnitType.clear();
@@ -59,7 +51,7 @@ int CDevice::IdentifyUnit()
         UnitName = QStringLiteral("KRN");
         return status;
     }
-    UnitName = replyText(ReplyLength());
+    UnitName = ReplyText(ReplyLength());
     for (const auto& [reported, type] : kUnitTypes) {
         if (UnitName == QLatin1String(reported)) {
             UnitType = QLatin1String(type);
@@ -81,7 +73,7 @@ int CDevice::GetModel(QString& text)
     if (status < 0)
         return status;
     // A short reply gives a short size text rather than stale buffer bytes.
-    const QString size = replyText(4);
+    const QString size = ReplyText(4);
     if (size == QLatin1String("3000"))
         RatedPower = 3000;
     else if (size == QLatin1String("5000"))

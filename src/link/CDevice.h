@@ -41,7 +41,5 @@ public:
     bool HasCounters = false;
 
 private:
-    QString replyText(int maxBytes) const;
-
     DeviceSession* m_session = nullptr;
 };

@@ -1,14 +1,25 @@
 #include "CQJBus.h"
 
+#include "GatewayFrame.h"
 #include "LinkStatus.h"
 #include "QJFrame.h"
 #include "QtSerialIo.h"
+#include "WinsockError.h"
 
 #include <QSerialPortInfo>
 #include <QStringList>
+#include <QtEndian>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +34,36 @@ qint64 monotonicNs()
         .count();
 }
 
+using Clock = std::chrono::steady_clock;
+
+int msLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits until the socket is ready for `events`; 1 ready, 0 time-out, -1 error (errno set).
+int waitSocket(int fd, short events, int timeoutMs)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, timeoutMs);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r > 0 && (p.revents & POLLNVAL)) {
+            errno = EBADF;
+            return -1;
+        }
+        return r > 0 ? 1 : r;
+    }
+}
+
+// A request must never fail because the link object cannot express it.
+QString requestTooLong(int length)
+{
+    return QStringLiteral("Request too long: %1 data bytes (at most %2)").arg(length).arg(qj::kMaxData);
+}
+
 } // namespace
 
 CQJBus::CQJBus()
@@ -33,6 +74,7 @@ CQJBus::CQJBus()
 CQJBus::~CQJBus()
 {
     Close();
+    DisconnectGateway();
 }
 
 QString CQJBus::FallbackPortList()
@@ -90,11 +132,21 @@ int CQJBus::GetData(void* out, int count)
 
 bool CQJBus::IsOpen() const
 {
-    return m_serial != nullptr;
+    // A single-unit gateway (no port list) is usable as soon as it is connected.
+    return m_serial != nullptr || m_gatewayHandle != 0 || (m_socket >= 0 && m_portList.isEmpty());
+}
+
+QString CQJBus::ReplyText(int maxBytes) const
+{
+    const int n = std::clamp(std::min(m_replyLength, maxBytes), 0, kBufferSize);
+    const auto* bytes = reinterpret_cast<const char*>(m_buffer.data());
+    return QString::fromLatin1(bytes, static_cast<int>(std::find(bytes, bytes + n, '\0') - bytes));
 }
 
 int CQJBus::Open(const QString& portName, int baudRate, int timeoutMs, int address)
 {
+    if (m_socket >= 0)
+        return openGatewayPort(portName, baudRate, timeoutMs, address);
     auto line = std::make_unique<QtSerialIo>();
     const int code = line->open(portName, baudRate);
     if (code != 0) {
@@ -117,15 +169,21 @@ void CQJBus::OpenWith(std::unique_ptr<SerialIo> line, const QString& portName, i
 
 int CQJBus::Close()
 {
+    int status = 0;
+    if (m_socket >= 0 && !m_portList.isEmpty())
+        status = controlRequest(gw::Control::ClosePort);
     if (m_serial)
         m_serial->purge();
     m_serial.reset();
+    m_gatewayHandle = 0;
     m_portName.clear();
-    return 0;
+    return status;
 }
 
 int CQJBus::Purge()
 {
+    if (m_socket >= 0 && !m_portList.isEmpty())
+        return controlRequest(gw::Control::PurgePort);
     if (m_serial)
         m_serial->purge();
     return 0;
@@ -139,26 +197,25 @@ int CQJBus::Execute(int command)
     if (!IsOpen() && command > 0) {
         status = LinkStatus::Disconnected;
         m_errorText = LinkStatus::text(status);
-    } else if (command != 0) {
+    } else if (m_writePos > qj::kMaxData) {
+        // The length byte cannot say more than 255; sending a wrapped length would make the
+        // unit read a different request, so nothing goes out.
+        status = LinkStatus::WriteFailed;
+        m_errorText = requestTooLong(m_writePos);
+    } else if (m_socket >= 0) {
+        status = exchangeGateway(command);
+    } else if (command != 0 && m_serial) {
         status = exchangeSerial(command);
-        if (status == 0 && command >= 1 && command <= 127)
-            status = m_buffer[0];
     }
     // Command 0 carries a gateway's own control requests; on a serial line nothing is sent.
+    if (status == 0 && command >= 1 && command <= 127)
+        status = m_buffer[0];
     m_writePos = 0;
     return status;
 }
 
 int CQJBus::exchangeSerial(int command)
 {
-    if (m_writePos > qj::kMaxData) {
-        // The length byte cannot say more than 255; sending a wrapped length would make the
-        // unit read a different request, so nothing goes out.
-        m_errorText = QStringLiteral("Request too long: %1 data bytes (at most %2)")
-                          .arg(m_writePos)
-                          .arg(qj::kMaxData);
-        return LinkStatus::WriteFailed;
-    }
     int status = sendRequest(command);
     if (status == 0)
         status = receiveReply();
@@ -249,4 +306,237 @@ void CQJBus::trace(LinkTraceEvent::Direction direction, const std::uint8_t* byte
 {
     if (m_trace && count > 0)
         m_trace({direction, QByteArray(reinterpret_cast<const char*>(bytes), count), monotonicNs()});
+}
+
+// ---- Gateway side ----------------------------------------------------------------------
+
+void CQJBus::SetGatewayWaits(int waitMs, int busyLimitMs)
+{
+    m_gatewayWaitMs = waitMs;
+    m_gatewayBusyLimitMs = busyLimitMs;
+}
+
+int CQJBus::SetGateway(const QString& host)
+{
+    DisconnectGateway();
+    if (host.isEmpty())
+        return 0;
+    m_gatewayHost = host;
+    if (host == QLatin1String(kLocalGateway)) {
+        m_gatewayAddress = QStringLiteral("127.0.0.1");
+        return 0;
+    }
+    in_addr parsed{};
+    if (::inet_aton(host.toLatin1().constData(), &parsed) != 0) {
+        m_gatewayAddress = host;
+        return 0;
+    }
+    m_gatewayLookupName = host;
+    return 1;
+}
+
+void CQJBus::DisconnectGateway()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+    // A gateway port cannot outlive its connection; left set, it would look like an open port.
+    if (m_gatewayHandle != 0) {
+        m_gatewayHandle = 0;
+        m_portName.clear();
+    }
+    m_gatewayHost.clear();
+    m_gatewayAddress.clear();
+    m_gatewayLookupName.clear();
+    m_gatewayVersion = 0;
+    ReadPortList();
+}
+
+int CQJBus::ConnectGateway(int tcpPort)
+{
+    if (m_gatewayAddress.isEmpty())
+        return 0;
+    m_errorText.clear();
+    if (m_socket >= 0) { // a second connect replaces the first
+        ::close(m_socket);
+        m_socket = -1;
+    }
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(tcpPort));
+    int code = 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        code = WinsockCodeFromErrno(errno);
+    } else if (::inet_aton(m_gatewayAddress.toLatin1().constData(), &to.sin_addr) == 0) {
+        code = WinsockCodeFromErrno(EADDRNOTAVAIL);
+    } else {
+        int r;
+        do {
+            r = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0)
+            code = WinsockCodeFromErrno(errno);
+    }
+    if (code != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        m_errorText = WinsockText(code);
+        DisconnectGateway();
+        return code;
+    }
+    // Each request is one small segment that must leave at once, not wait for an ACK.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    m_socket = fd;
+
+    int status = controlRequest(gw::Control::PortList);
+    if (status != 0) {
+        DisconnectGateway();
+        return status;
+    }
+    m_portList = m_replyLength > 1 ? ReplyText(m_replyLength) : QString();
+
+    status = controlRequest(gw::Control::Version);
+    if (status != 0) {
+        DisconnectGateway();
+        return status;
+    }
+    m_gatewayVersion = gw::versionFrom(m_buffer.data(), m_replyLength);
+    return 0;
+}
+
+int CQJBus::ReadGatewayInfo(QString* text)
+{
+    const int status = controlRequest(gw::Control::Information);
+    *text = status == 0 ? ReplyText(m_replyLength) : QString();
+    return status;
+}
+
+int CQJBus::controlRequest(int code)
+{
+    PutByte(static_cast<std::uint8_t>(code));
+    return Execute(0);
+}
+
+int CQJBus::openGatewayPort(const QString& portName, int baudRate, int timeoutMs, int address)
+{
+    if (m_portList.isEmpty())
+        return 0; // a single-unit gateway has nothing to open
+    std::uint8_t request[1 + 12];
+    request[0] = gw::Control::OpenPort;
+    qToLittleEndian<std::int32_t>(baudRate, request + 1);
+    qToLittleEndian<std::int32_t>(timeoutMs, request + 5);
+    qToLittleEndian<std::int32_t>(address, request + 9);
+    const QByteArray name = portName.toLatin1();
+    PutData(request, sizeof request);
+    PutData(name.constData(), static_cast<int>(name.size()));
+    PutByte(0);
+    const int status = Execute(0);
+    if (status != 0)
+        return status;
+    const std::uint32_t handle = m_replyLength >= 4 ? qFromLittleEndian<std::uint32_t>(m_buffer.data()) : 0;
+    if (handle == 0) {
+        // Reporting success here would leave a port that every command calls closed.
+        m_errorText = QStringLiteral("Gateway returned no port handle for %1").arg(portName);
+        return LinkStatus::GatewayError;
+    }
+    m_gatewayHandle = handle;
+    m_portName = portName;
+    m_linkBaudRate = baudRate;
+    m_linkTimeout = timeoutMs;
+    m_linkAddress = address;
+    return 0;
+}
+
+int CQJBus::exchangeGateway(int command)
+{
+    std::uint8_t frame[gw::kMaxRequestFrame];
+    const int size = gw::buildRequest(command, m_buffer.data(), m_writePos, frame);
+    const auto giveUp = Clock::now() + std::chrono::milliseconds(m_gatewayBusyLimitMs);
+    int status;
+    for (;;) {
+        status = tunnelOnce(frame, size);
+        if (status != LinkStatus::GatewayBusy)
+            break;
+        // The request was built from a copy, so a repeat sends exactly the same bytes.
+        if (Clock::now() >= giveUp) {
+            m_errorText = QStringLiteral("Gateway stayed busy for %1 ms (%2)").arg(m_gatewayBusyLimitMs).arg(m_errorText);
+            status = LinkStatus::GatewayError;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (status == LinkStatus::GatewayLost)
+        DisconnectGateway(); // the port goes with the connection
+    return status;
+}
+
+int CQJBus::socketFailure(const char* call)
+{
+    m_errorText = WinsockText(WinsockCodeFromErrno(errno)) + QLatin1String(call);
+    return LinkStatus::GatewayLost;
+}
+
+int CQJBus::tunnelOnce(const std::uint8_t* frame, int size)
+{
+    int ready = waitSocket(m_socket, POLLOUT, m_gatewayWaitMs);
+    if (ready < 0)
+        return socketFailure(" (select)");
+    if (ready == 0) {
+        m_errorText = QStringLiteral("Timeout (send)");
+        return LinkStatus::GatewayLost;
+    }
+    trace(LinkTraceEvent::Direction::Sent, frame, size);
+    ssize_t sent;
+    do {
+        sent = ::send(m_socket, frame, static_cast<size_t>(size), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0)
+        return socketFailure(" (send)");
+    if (sent < size) {
+        m_errorText = QStringLiteral("Failed to send all data");
+        return LinkStatus::GatewayLost;
+    }
+
+    // TCP may deliver the answer in pieces: read until its length field is satisfied (or the
+    // buffer is full), all within one wait bound.
+    std::uint8_t in[kBufferSize];
+    int got = 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_gatewayWaitMs);
+    for (;;) {
+        const int expected = gw::expectedSize(in, got);
+        const int need = expected == 0 ? gw::kMbapSize : std::min(expected, kBufferSize);
+        if (got >= need)
+            break;
+        ready = waitSocket(m_socket, POLLIN, msLeft(deadline));
+        if (ready < 0)
+            return socketFailure(" (select)");
+        if (ready == 0) {
+            m_errorText = QStringLiteral("Timeout (recv)");
+            return LinkStatus::GatewayLost;
+        }
+        ssize_t r;
+        do {
+            r = ::recv(m_socket, in + got, static_cast<size_t>(kBufferSize - got), 0);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0)
+            return socketFailure(" (recv)");
+        if (r == 0) {
+            m_errorText = QStringLiteral("Unexpected close of connection");
+            return LinkStatus::GatewayLost;
+        }
+        trace(LinkTraceEvent::Direction::Received, in + got, static_cast<int>(r));
+        got += static_cast<int>(r);
+    }
+
+    const gw::Reply reply = gw::parseReply(in, got);
+    if (reply.status != 0) {
+        m_errorText = reply.errorText;
+        return reply.status;
+    }
+    std::memcpy(m_buffer.data(), in + gw::kReplyDataOffset, static_cast<std::size_t>(reply.dataBytes));
+    m_replyLength = reply.replyLength;
+    return 0;
 }

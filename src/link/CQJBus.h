@@ -27,12 +27,35 @@ public:
     int Execute(int command);
     int GetData(void* out, int count);
 
-    // Port handling. Open returns 0, or a positive system error number with ErrorText() set.
+    // Port handling. Open returns 0, or a positive system error number with ErrorText() set
+    // (a negative link status for a gateway port).
     int Open(const QString& portName, int baudRate, int timeoutMs, int address);
     int Close();
     bool IsOpen() const;
     int Purge();
     void ReadPortList();
+
+    // Gateway side. SetGateway returns 1 when the host needs a name lookup (then
+    // SetGatewayAddress with its result); ConnectGateway returns 0, a Windows Sockets error
+    // code or a link status, and leaves no connection behind on failure.
+    int SetGateway(const QString& host);
+    void SetGatewayAddress(const QString& dottedAddress) { m_gatewayAddress = dottedAddress; }
+    int ConnectGateway(int tcpPort = 502);
+    void DisconnectGateway();
+    bool GatewayConnected() const { return m_socket >= 0; }
+    // The gateway's information text (control request 7); returns the link status.
+    int ReadGatewayInfo(QString* text);
+    QString GatewayHost() const { return m_gatewayHost; }
+    QString GatewayAddress() const { return m_gatewayAddress; }
+    QString GatewayLookupName() const { return m_gatewayLookupName; }
+    int GatewayVersion() const { return m_gatewayVersion; }
+    // Non-zero while a port is open: the gateway's port handle, or 1 for a local port.
+    std::uint32_t CommHandle() const { return m_serial ? 1u : m_gatewayHandle; }
+    // How long one gateway wait may take (each of: writable, answer), and how long a gateway
+    // may keep answering "busy" before the request fails.
+    void SetGatewayWaits(int waitMs, int busyLimitMs);
+
+    static constexpr const char* kLocalGateway = "Local gateway";
 
     // Opens the link over a line the caller provides (an in-memory line for fuzzing, for
     // example) instead of a named port.
@@ -58,9 +81,16 @@ public:
 
 protected:
     void SetErrorText(const QString& text) { m_errorText = text; }
+    // The reply as text: at most maxBytes of the bytes that arrived, ending at a zero byte.
+    QString ReplyText(int maxBytes) const;
 
 private:
     int exchangeSerial(int command);
+    int exchangeGateway(int command);
+    int tunnelOnce(const std::uint8_t* frame, int size);
+    int socketFailure(const char* call);
+    int controlRequest(int code);
+    int openGatewayPort(const QString& portName, int baudRate, int timeoutMs, int address);
     int sendRequest(int command);
     int receiveReply();
     int lineWrite(const std::uint8_t* bytes, int count);
@@ -79,4 +109,13 @@ private:
     int m_linkAddress = 0;
     int m_linkTimeout = 0;
     LinkTraceObserver m_trace;
+
+    int m_socket = -1; // connected gateway socket
+    std::uint32_t m_gatewayHandle = 0;
+    QString m_gatewayHost;
+    QString m_gatewayAddress;
+    QString m_gatewayLookupName;
+    int m_gatewayVersion = 0;
+    int m_gatewayWaitMs = 10000;
+    int m_gatewayBusyLimitMs = 10000;
 };

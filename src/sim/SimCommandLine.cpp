@@ -20,6 +20,7 @@ QString SimCommandLine::help()
 {
     return QStringLiteral(
         "Usage: krn-sim serial --link PATH [options]\n"
+        "       krn-sim gateway --listen ADDR:PORT [--ports LIST] [options]\n"
         "\n"
         "A simulated KRN generator for training, demos and tests. It answers every QJ Bus\n"
         "command the panel uses, with live physics: forward power ramps to the set point,\n"
@@ -29,6 +30,12 @@ QString SimCommandLine::help()
         "  serial             open a pseudo-terminal and answer on it\n"
         "  --link PATH        symlink to create at PATH, pointing at the terminal the panel\n"
         "                     opens (for example --link /tmp/krn-sim, then connect to it)\n"
+        "  gateway            a network gateway carrying QJ Bus over Modbus/TCP-shaped frames\n"
+        "  --listen ADDR:PORT where it listens (default 127.0.0.1:502; ADDR may be omitted)\n"
+        "  --ports LIST       a multi-port gateway with these ports, e.g. \"COM1:,COM2:\", each\n"
+        "                     holding a unit (seed, seed+1, ...); without it a single-unit gateway\n"
+        "  --version V        its firmware version, 3 characters (default A07)\n"
+        "  --info TEXT        its information text; \\n starts a new line\n"
         "\n"
         "The unit:\n"
         "  --addr N           QJ Bus address it answers, 1..31 (default 1); others: silence\n"
@@ -48,22 +55,27 @@ QString SimCommandLine::help()
         "  --interlock-open   the user-port interlock is open\n"
         "\n"
         "Faults on demand:\n"
-        "  --fault KIND       one of: %1\n"
+        "  --fault KIND       serial: one of %1\n"
+        "                     gateway: one of %2\n"
         "  --fault-count N    apply the fault to N requests only (default: all)\n"
-        "  --delay MS         same as --fault delay with MS milliseconds\n"
-        "  --silent-after N   answer N requests, then go silent\n"
+        "  --delay MS         serial: same as --fault delay with MS milliseconds\n"
+        "  --silent-after N   serial: answer N requests, then go silent\n"
+        "  --exception-code N gateway: the code of --fault exception (default 4)\n"
+        "  --exception-text T gateway: its text (default \"Gateway failure\")\n"
         "\n"
         "  --quiet            print nothing but errors\n"
         "  --help             this text\n"
         "\n"
         "It runs until interrupted (Ctrl+C) and removes its link on the way out.\n")
-        .arg(SimFault::kindNames());
+        .arg(SimFault::kindNames(), SimGatewayFault::kindNames());
 }
 
 bool SimCommandLine::parse(const QStringList& args, QString* error)
 {
     error->clear();
     bool outputControlSet = false;
+    QString faultName;
+    int faultCount = -1;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&](QString* out) {
@@ -87,8 +99,35 @@ bool SimCommandLine::parse(const QStringList& args, QString* error)
         long long n = 0;
         if (a == QLatin1String("--help") || a == QLatin1String("-h"))
             return false;
-        if (a == QLatin1String("serial")) {
+        if (a == QLatin1String("serial") || a == QLatin1String("gateway")) {
             mode = a;
+        } else if (a == QLatin1String("--listen")) {
+            QString where;
+            if (!value(&where)) return false;
+            const int colon = static_cast<int>(where.lastIndexOf(QLatin1Char(':')));
+            long long p = 0;
+            if (colon < 0 || !toInt(where.mid(colon + 1), 1, 65535, &p)) {
+                *error = QStringLiteral("--listen: '%1' is not ADDR:PORT").arg(where);
+                return false;
+            }
+            if (colon > 0)
+                gateway.listenAddress = where.left(colon);
+            gateway.port = int(p);
+        } else if (a == QLatin1String("--ports")) {
+            QString list;
+            if (!value(&list)) return false;
+            gateway.ports = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } else if (a == QLatin1String("--version")) {
+            if (!value(&gateway.version)) return false;
+        } else if (a == QLatin1String("--info")) {
+            QString info;
+            if (!value(&info)) return false;
+            gateway.info = info.replace(QLatin1String("\\n"), QLatin1String("\n"));
+        } else if (a == QLatin1String("--exception-code")) {
+            if (!number(0, 255, &n)) return false;
+            gatewayFault.code = int(n);
+        } else if (a == QLatin1String("--exception-text")) {
+            if (!value(&gatewayFault.text)) return false;
         } else if (a == QLatin1String("--link")) {
             if (!value(&linkPath)) return false;
         } else if (a == QLatin1String("--addr")) {
@@ -129,15 +168,10 @@ bool SimCommandLine::parse(const QStringList& args, QString* error)
         } else if (a == QLatin1String("--interlock-open")) {
             interlockOpen = true;
         } else if (a == QLatin1String("--fault")) {
-            QString kind;
-            if (!value(&kind)) return false;
-            if (!SimFault::parseKind(kind, &fault.kind)) {
-                *error = QStringLiteral("--fault: unknown kind '%1' (one of %2)").arg(kind, SimFault::kindNames());
-                return false;
-            }
+            if (!value(&faultName)) return false;
         } else if (a == QLatin1String("--fault-count")) {
             if (!number(1, 1000000, &n)) return false;
-            fault.count = int(n);
+            faultCount = int(n);
         } else if (a == QLatin1String("--delay")) {
             if (!number(0, 600000, &n)) return false;
             fault.kind = SimFault::Kind::Delay;
@@ -157,9 +191,23 @@ bool SimCommandLine::parse(const QStringList& args, QString* error)
     if (!config.statusBlock && !outputControlSet)
         config.outputControl = config.partNumber == QLatin1String("7421416");
     if (mode.isEmpty()) {
-        *error = QStringLiteral("say which transport: serial");
+        *error = QStringLiteral("say which transport: serial or gateway");
         return false;
     }
+    const bool serial = mode == QLatin1String("serial");
+    if (!faultName.isEmpty()) {
+        const bool known = serial ? SimFault::parseKind(faultName, &fault.kind)
+                                  : SimGatewayFault::parseKind(faultName, &gatewayFault.kind);
+        if (!known) {
+            *error = QStringLiteral("--fault: unknown %1 fault '%2' (one of %3)")
+                         .arg(mode, faultName, serial ? SimFault::kindNames() : SimGatewayFault::kindNames());
+            return false;
+        }
+    }
+    fault.count = gatewayFault.count = faultCount;
+    if (!serial && gateway.port == 0)
+        gateway.port = 502;
+    gateway.unit = config;
     if (mode == QLatin1String("serial") && linkPath.isEmpty()) {
         *error = QStringLiteral("serial needs --link PATH");
         return false;

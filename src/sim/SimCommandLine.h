@@ -2,16 +2,19 @@
 // Command line of krn-sim: which transport, and the unit it simulates.
 #include "SimConfig.h"
 #include "SimFault.h"
+#include "SimGatewayServer.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
 struct SimCommandLine {
-    QString mode;     // "serial"
+    QString mode;     // "serial" or "gateway"
     QString linkPath; // serial: symlink to the pty's slave side
     SimConfig config;
     SimFault fault;
+    SimGatewayServer::Options gateway; // gateway: where it listens, its ports, version, info
+    SimGatewayFault gatewayFault;
     std::uint32_t extraStatusBits = 0;
     bool interlockOpen = false;
     bool quiet = false;

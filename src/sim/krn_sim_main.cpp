@@ -1,5 +1,6 @@
 // krn-sim: a simulated KRN generator on a pseudo-terminal.
 #include "SimCommandLine.h"
+#include "SimGatewayServer.h"
 #include "SimSerialServer.h"
 
 #include <QCoreApplication>
@@ -31,12 +32,33 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    SimSerialServer server(cl.config);
-    server.setFault(cl.fault);
-    server.withModel([&](SimModel& m) {
+    auto prepare = [&](SimModel& m) {
         m.setExtraStatusBits(cl.extraStatusBits);
         m.setInterlockOpen(cl.interlockOpen);
-    });
+    };
+    int sig = 0;
+    if (cl.mode == QLatin1String("gateway")) {
+        SimGatewayServer server(cl.gateway);
+        server.setFault(cl.gatewayFault);
+        for (int i = 0; i < std::max<int>(1, static_cast<int>(cl.gateway.ports.size())); ++i)
+            server.withUnit(i, prepare);
+        if (!server.start(&error)) {
+            std::fprintf(stderr, "krn-sim: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (!cl.quiet) {
+            std::printf("krn-sim: gateway on %s:%d, %s\n", qPrintable(cl.gateway.listenAddress), server.port(),
+                        cl.gateway.ports.isEmpty() ? "single unit"
+                                                   : qPrintable(QStringLiteral("ports ") + cl.gateway.ports.join(QLatin1Char(','))));
+            std::fflush(stdout);
+        }
+        sigwait(&stopSignals, &sig);
+        return 0;
+    }
+
+    SimSerialServer server(cl.config);
+    server.setFault(cl.fault);
+    server.withModel(prepare);
     if (!server.start(cl.linkPath, &error)) {
         std::fprintf(stderr, "krn-sim: %s\n", qPrintable(error));
         return 1;
@@ -46,7 +68,6 @@ int main(int argc, char** argv)
                     cl.config.size, cl.config.address, qPrintable(server.portPath()));
         std::fflush(stdout);
     }
-    int sig = 0;
     sigwait(&stopSignals, &sig);
     server.stop();
     return 0;
