@@ -1,6 +1,7 @@
 #include "CQJBus.h"
 
 #include "GatewayFrame.h"
+#include "GatewaySocket.h"
 #include "LinkStatus.h"
 #include "QJFrame.h"
 #include "QtSerialIo.h"
@@ -35,28 +36,6 @@ qint64 monotonicNs()
 }
 
 using Clock = std::chrono::steady_clock;
-
-int msLeft(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Waits until the socket is ready for `events`; 1 ready, 0 time-out, -1 error (errno set).
-int waitSocket(int fd, short events, int timeoutMs)
-{
-    for (;;) {
-        pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, timeoutMs);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r > 0 && (p.revents & POLLNVAL)) {
-            errno = EBADF;
-            return -1;
-        }
-        return r > 0 ? 1 : r;
-    }
-}
 
 // A request must never fail because the link object cannot express it.
 QString requestTooLong(int length)
@@ -481,7 +460,7 @@ int CQJBus::socketFailure(const char* call)
 
 int CQJBus::tunnelOnce(const std::uint8_t* frame, int size)
 {
-    int ready = waitSocket(m_socket, POLLOUT, m_gatewayWaitMs);
+    const int ready = gw::waitSocket(m_socket, POLLOUT, m_gatewayWaitMs);
     if (ready < 0)
         return socketFailure(" (select)");
     if (ready == 0) {
@@ -500,36 +479,12 @@ int CQJBus::tunnelOnce(const std::uint8_t* frame, int size)
         return LinkStatus::GatewayLost;
     }
 
-    // TCP may deliver the answer in pieces: read until its length field is satisfied (or the
-    // buffer is full), all within one wait bound.
     std::uint8_t in[kBufferSize];
     int got = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_gatewayWaitMs);
-    for (;;) {
-        const int expected = gw::expectedSize(in, got);
-        const int need = expected == 0 ? gw::kMbapSize : std::min(expected, kBufferSize);
-        if (got >= need)
-            break;
-        ready = waitSocket(m_socket, POLLIN, msLeft(deadline));
-        if (ready < 0)
-            return socketFailure(" (select)");
-        if (ready == 0) {
-            m_errorText = QStringLiteral("Timeout (recv)");
-            return LinkStatus::GatewayLost;
-        }
-        ssize_t r;
-        do {
-            r = ::recv(m_socket, in + got, static_cast<size_t>(kBufferSize - got), 0);
-        } while (r < 0 && errno == EINTR);
-        if (r < 0)
-            return socketFailure(" (recv)");
-        if (r == 0) {
-            m_errorText = QStringLiteral("Unexpected close of connection");
-            return LinkStatus::GatewayLost;
-        }
-        trace(LinkTraceEvent::Direction::Received, in + got, static_cast<int>(r));
-        got += static_cast<int>(r);
-    }
+    const int status = gw::receiveAnswer(m_socket, in, kBufferSize, m_gatewayWaitMs, &got, &m_errorText);
+    trace(LinkTraceEvent::Direction::Received, in, got);
+    if (status != 0)
+        return status;
 
     const gw::Reply reply = gw::parseReply(in, got);
     if (reply.status != 0) {

@@ -1,4 +1,5 @@
 // krn-cmd as a user runs it: a real process against a simulated unit behind a symlink.
+#include "SimGatewayServer.h"
 #include "SimSerialServer.h"
 
 #include <QProcess>
@@ -35,6 +36,7 @@ private slots:
     void commands();
     void identify();
     void traceShowsTheBytes();
+    void throughAGateway();
 
 private:
     QTemporaryDir m_dir;
@@ -127,6 +129,40 @@ void TestCli::traceShowsTheBytes()
     QCOMPARE(bytes.last(), QStringLiteral("[06]"));
     QCOMPARE(bytes.mid(2, bytes.size() - 3).join(QLatin1Char(' ')).remove(QLatin1Char('<')).remove(QLatin1Char('>')),
              QStringLiteral("0D 80 4B 52 4E 2D 4C BB"));
+}
+
+// The same output through a gateway: a single-unit one, a multi-port one with its port, its
+// information text, and a connect that is refused.
+void TestCli::throughAGateway()
+{
+    SimGatewayServer::Options single;
+    single.info = QStringLiteral("Line one\nLine two");
+    SimGatewayServer::Options multi;
+    multi.ports = QStringList{QStringLiteral("COM1:"), QStringLiteral("COM2:")};
+    SimGatewayServer a(single), b(multi);
+    QString error;
+    QVERIFY(a.start(&error) && b.start(&error));
+    const QString hostA = QStringLiteral("127.0.0.1:%1").arg(a.port());
+    const QString hostB = QStringLiteral("127.0.0.1:%1").arg(b.port());
+
+    Run r = krnCmd({"--gateway", hostA, "128"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("status: 0 OK\nreply bytes: 3\n 75, 82, 78\n"));
+
+    r = krnCmd({"--gateway", hostA, "info"});
+    QCOMPARE(r.out, QStringLiteral("Line one\nLine two\n"));
+
+    r = krnCmd({"--gateway", hostB, "128"}); // no port opened on a multi-port gateway
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QStringLiteral("status: -102 Disconnected\nreply bytes: 0\n"));
+    r = krnCmd({"--gateway", hostB, "--gateway-port", "COM2:", "128"});
+    QCOMPARE(r.exitCode, 0);
+
+    const int port = a.port();
+    a.stop();
+    r = krnCmd({"--gateway", QStringLiteral("127.0.0.1:%1").arg(port), "128"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("[10061] No server application running")), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

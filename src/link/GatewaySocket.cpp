@@ -1,0 +1,66 @@
+#include "GatewaySocket.h"
+
+#include "GatewayFrame.h"
+#include "LinkStatus.h"
+#include "WinsockError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace gw {
+
+int waitSocket(int fd, short events, int timeoutMs)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, timeoutMs);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r > 0 && (p.revents & POLLNVAL)) {
+            errno = EBADF;
+            return -1;
+        }
+        return r > 0 ? 1 : r;
+    }
+}
+
+int receiveAnswer(int fd, std::uint8_t* in, int capacity, int waitMs, int* got, QString* error)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    *got = 0;
+    for (;;) {
+        const int expected = expectedSize(in, *got);
+        const int need = expected == 0 ? kMbapSize : std::min(expected, capacity);
+        if (*got >= need)
+            return 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int ready = waitSocket(fd, POLLIN, left > 0 ? static_cast<int>(left) : 0);
+        if (ready < 0) {
+            *error = WinsockText(WinsockCodeFromErrno(errno)) + QLatin1String(" (select)");
+            return LinkStatus::GatewayLost;
+        }
+        if (ready == 0) {
+            *error = QStringLiteral("Timeout (recv)");
+            return LinkStatus::GatewayLost;
+        }
+        ssize_t r;
+        do {
+            r = ::recv(fd, in + *got, static_cast<size_t>(capacity - *got), 0);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) {
+            *error = WinsockText(WinsockCodeFromErrno(errno)) + QLatin1String(" (recv)");
+            return LinkStatus::GatewayLost;
+        }
+        if (r == 0) {
+            *error = QStringLiteral("Unexpected close of connection");
+            return LinkStatus::GatewayLost;
+        }
+        *got += static_cast<int>(r);
+    }
+}
+
+} // namespace gw
