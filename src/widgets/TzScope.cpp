@@ -85,11 +85,12 @@ void TzScope::paintFace(QPainter &p)
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(0, 0, w, h, m_faceColor);
     if (m_showGrid) {
-        p.setPen(QPen(m_gridColor, 1));
+        // Grid lines are one pixel wide and axis-aligned: filling them as rectangles is many
+        // times cheaper than stroking them, and the grid is most of a wide screen's paint.
         for (int x : scopeGridColumns(w, m_gridXstep))
-            p.drawLine(x, 0, x, h - 1);
+            p.fillRect(x, 0, 1, h, m_gridColor);
         for (int y : scopeGridRows(m_min, m_max, m_gridYstep, h))
-            p.drawLine(0, y, w - 1, y);
+            p.fillRect(0, y, w, 1, m_gridColor);
     }
     if (m_showBeam1)
         paintTrace(p, m_history1, m_ajust1, m_beam1Color);
@@ -108,6 +109,6 @@ void TzScope::paintTrace(QPainter &p, const std::array<int, kHistory> &history, 
     line[0] = QPoint(w, *scopeTraceRow(history[0], adjust, m_min, m_max, h));
     for (int i = 0; i <= last; ++i)
         line[i + 1] = QPoint(scopeSampleColumn(w, i), *scopeTraceRow(history[i], adjust, m_min, m_max, h));
-    p.setPen(QPen(c, 1));
+    p.setPen(QPen(c, 0)); // cosmetic: always one pixel, the cheapest stroke
     p.drawPolyline(line);
 }
