@@ -68,19 +68,19 @@ std::string formatCaption(const std::string &format, const std::vector<std::int6
             out.append(format, start, i - start);
             continue;
         }
-        std::string spec = "%" + flags;
+        std::string directive = "%" + flags;
         if (width >= 0)
-            spec += std::to_string(width);
+            directive += std::to_string(width);
         if (precisionGiven)
-            spec += "." + std::to_string(precision);
-        spec += "ll";
-        spec += conv;
+            directive += "." + std::to_string(precision);
+        directive += "ll";
+        directive += conv;
         char buf[2 * kMaxField + 64];
         const std::int64_t n = numbers[next++];
         if (conv == 'd' || conv == 'i')
-            std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<long long>(n));
+            std::snprintf(buf, sizeof buf, directive.c_str(), static_cast<long long>(n));
         else
-            std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<unsigned long long>(static_cast<std::uint32_t>(n)));
+            std::snprintf(buf, sizeof buf, directive.c_str(), static_cast<unsigned long long>(static_cast<std::uint32_t>(n)));
         out += buf;
     }
     return out;

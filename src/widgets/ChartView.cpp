@@ -64,8 +64,8 @@ ChartView::ChartView(QWidget *parent)
     m_axisY = new QValueAxis(c);
     c->addAxis(m_axisX, Qt::AlignBottom);
     c->addAxis(m_axisY, Qt::AlignLeft);
-    setupAxis(m_axisX, m_specX, 0, 100, 0, {}, QStringLiteral("%g"));
-    setupAxis(m_axisY, m_specY, 0, 100, 0, {}, QStringLiteral("%g"));
+    setupAxis(m_axisX, m_fullX, 0, 100, 0, {}, QStringLiteral("%g"));
+    setupAxis(m_axisY, m_fullY, 0, 100, 0, {}, QStringLiteral("%g"));
     connect(m_axisX, &QValueAxis::rangeChanged, this, &ChartView::updateTicks);
     connect(m_axisY, &QValueAxis::rangeChanged, this, &ChartView::updateTicks);
     connect(c, &QChart::plotAreaChanged, this, &ChartView::updateTicks);
@@ -103,12 +103,12 @@ void ChartView::clearSeries()
         s->clear();
 }
 
-void ChartView::setupAxis(QValueAxis *axis, AxisSpec &spec, double min, double max, double increment,
+void ChartView::setupAxis(QValueAxis *axis, AxisRange &full, double min, double max, double increment,
                           const QString &title, const QString &labelFormat)
 {
     if (max < min)
         std::swap(min, max);
-    spec = {min, max, std::max(increment, 0.0)};
+    full = {min, max, std::max(increment, 0.0)};
     axis->setTitleText(title);
     axis->setLabelFormat(labelFormat);
     axis->setRange(min, max);
@@ -118,13 +118,13 @@ void ChartView::setupAxis(QValueAxis *axis, AxisSpec &spec, double min, double m
 void ChartView::setBottomAxis(double min, double max, double increment, const QString &title,
                               const QString &labelFormat)
 {
-    setupAxis(m_axisX, m_specX, min, max, increment, title, labelFormat);
+    setupAxis(m_axisX, m_fullX, min, max, increment, title, labelFormat);
 }
 
 void ChartView::setLeftAxis(double min, double max, double increment, const QString &title,
                             const QString &labelFormat)
 {
-    setupAxis(m_axisY, m_specY, min, max, increment, title, labelFormat);
+    setupAxis(m_axisY, m_fullY, min, max, increment, title, labelFormat);
 }
 
 void ChartView::updateTicks()
@@ -133,8 +133,8 @@ void ChartView::updateTicks()
         return;
     m_updatingTicks = true;
     const QRectF area = chart()->plotArea();
-    auto apply = [](QValueAxis *axis, const AxisSpec &spec, double extent, double spacing) {
-        if (spec.increment <= 0) {
+    auto apply = [](QValueAxis *axis, const AxisRange &full, double extent, double spacing) {
+        if (full.increment <= 0) {
             axis->setTickType(QValueAxis::TicksFixed);
             return;
         }
@@ -142,10 +142,10 @@ void ChartView::updateTicks()
         const double maxLabels = extent > 0 ? extent / spacing : 10.0;
         axis->setTickType(QValueAxis::TicksDynamic);
         axis->setTickAnchor(0.0); // labels on multiples of the step
-        axis->setTickInterval(labelStep(range, spec.increment, maxLabels));
+        axis->setTickInterval(labelStep(range, full.increment, maxLabels));
     };
-    apply(m_axisX, m_specX, area.width(), kMinLabelSpacingX);
-    apply(m_axisY, m_specY, area.height(), kMinLabelSpacingY);
+    apply(m_axisX, m_fullX, area.width(), kMinLabelSpacingX);
+    apply(m_axisY, m_fullY, area.height(), kMinLabelSpacingY);
     m_updatingTicks = false;
 }
 
@@ -163,14 +163,14 @@ void ChartView::zoomToValues(double x1, double x2, double y1, double y2)
 
 void ChartView::resetZoom()
 {
-    m_axisX->setRange(m_specX.min, m_specX.max);
-    m_axisY->setRange(m_specY.min, m_specY.max);
+    m_axisX->setRange(m_fullX.min, m_fullX.max);
+    m_axisY->setRange(m_fullY.min, m_fullY.max);
 }
 
 bool ChartView::isZoomed() const
 {
-    return m_axisX->min() != m_specX.min || m_axisX->max() != m_specX.max
-           || m_axisY->min() != m_specY.min || m_axisY->max() != m_specY.max;
+    return m_axisX->min() != m_fullX.min || m_axisX->max() != m_fullX.max
+           || m_axisY->min() != m_fullY.min || m_axisY->max() != m_fullY.max;
 }
 
 QPointF ChartView::valueAt(const QPointF &viewPos) const

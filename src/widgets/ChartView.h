@@ -69,10 +69,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    struct AxisSpec {
+    struct AxisRange {
         double min = 0, max = 1, increment = 0;
     };
-    void setupAxis(QValueAxis *axis, AxisSpec &spec, double min, double max, double increment,
+    void setupAxis(QValueAxis *axis, AxisRange &full, double min, double max, double increment,
                    const QString &title, const QString &labelFormat);
     void updateTicks();
     QPointF valueAt(const QPointF &viewPos) const;
@@ -80,7 +80,7 @@ private:
 
     QValueAxis *m_axisX = nullptr;
     QValueAxis *m_axisY = nullptr;
-    AxisSpec m_specX, m_specY;
+    AxisRange m_fullX, m_fullY;
     QRubberBand *m_band = nullptr;
     QPoint m_zoomStart;
     bool m_zooming = false;
