@@ -1,5 +1,6 @@
 // One QJ Bus exchange through the gateway tunnel on loopback, against the floor: a raw TCP
 // request/reply ping-pong of the same frame sizes in the same run.
+#include "../common/BenchStats.h"
 #include "CDevice.h"
 #include "Commands.h"
 #include "GatewayFrame.h"
@@ -23,11 +24,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWarmUp = 200;
 constexpr int kRounds = 5000;
 
-double medianUs(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 bool readExactly(int fd, char* out, int n)
 {
@@ -79,12 +75,12 @@ double rawPingPongUs()
         ::send(client, request, static_cast<size_t>(requestSize), 0);
         readExactly(client, in, static_cast<int>(reply.size()));
         if (i >= kWarmUp)
-            times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t).count());
+            times.push_back(microsSince(t));
     }
     ::close(client);
     server.join();
     ::close(listener);
-    return medianUs(times);
+    return medianOf(times);
 }
 
 double gatewayExchangeUs()
@@ -103,9 +99,9 @@ double gatewayExchangeUs()
         if (device.Execute(Cmd::ReadStatusBlock) != 0 || device.ReplyLength() != 21)
             return -1;
         if (i >= kWarmUp)
-            times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t).count());
+            times.push_back(microsSince(t));
     }
-    return medianUs(times);
+    return medianOf(times);
 }
 
 } // namespace

@@ -176,15 +176,15 @@ int CQJBus::Execute(int command)
     if (!IsOpen() && command > 0) {
         status = LinkStatus::Disconnected;
         m_errorText = LinkStatus::text(status);
-    } else if (m_writePos > qj::kMaxData) {
-        // The length byte cannot say more than 255; sending a wrapped length would make the
-        // unit read a different request, so nothing goes out.
-        status = LinkStatus::WriteFailed;
-        m_errorText = requestTooLong(m_writePos);
-    } else if (m_socket >= 0) {
-        status = exchangeGateway(command);
-    } else if (command != 0 && m_serial) {
-        status = exchangeSerial(command);
+    } else if (m_socket >= 0 || (command != 0 && m_serial)) {
+        if (m_writePos > qj::kMaxData) {
+            // The length byte cannot say more than 255; sending a wrapped length would make
+            // the unit read a different request, so nothing goes out.
+            status = LinkStatus::WriteFailed;
+            m_errorText = requestTooLong(m_writePos);
+        } else {
+            status = m_socket >= 0 ? exchangeGateway(command) : exchangeSerial(command);
+        }
     }
     // Command 0 carries a gateway's own control requests; on a serial line nothing is sent.
     if (status == 0 && command >= 1 && command <= 127)

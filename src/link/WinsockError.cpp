@@ -118,7 +118,9 @@ int WinsockCodeFromErrno(int err)
     case EDQUOT: return 10069;
     case ESTALE: return 10070;
     case EREMOTE: return 10071;
-    default: return 10000 + err; // keeps the number visible; reads "Unknown error"
+    // Outside the table's range, so an unmapped errno can never pose as another error; the
+    // number stays visible and the text reads "Unknown error".
+    default: return 20000 + err;
     }
 }
 

@@ -1,7 +1,6 @@
 #include "SimFault.h"
 
-#include <QStringList>
-#include <utility>
+#include "NamedKinds.h"
 
 namespace {
 const std::pair<const char*, SimFault::Kind> kKinds[] = {
@@ -18,19 +17,10 @@ const std::pair<const char*, SimFault::Kind> kKinds[] = {
 
 bool SimFault::parseKind(const QString& name, Kind* kind)
 {
-    for (const auto& [text, k] : kKinds) {
-        if (name == QLatin1String(text)) {
-            *kind = k;
-            return true;
-        }
-    }
-    return false;
+    return kindFromName(kKinds, name, kind);
 }
 
 QString SimFault::kindNames()
 {
-    QStringList names;
-    for (const auto& entry : kKinds)
-        names << QLatin1String(entry.first);
-    return names.join(QStringLiteral(", "));
+    return ::kindNames(kKinds);
 }

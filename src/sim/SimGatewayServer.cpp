@@ -1,6 +1,7 @@
 #include "SimGatewayServer.h"
 
 #include "GatewayFrame.h"
+#include "NamedKinds.h"
 
 #include <QtEndian>
 #include <arpa/inet.h>
@@ -41,21 +42,12 @@ QByteArray mbap(int length)
 
 bool SimGatewayFault::parseKind(const QString& name, Kind* kind)
 {
-    for (const auto& [text, k] : kKinds) {
-        if (name == QLatin1String(text)) {
-            *kind = k;
-            return true;
-        }
-    }
-    return false;
+    return kindFromName(kKinds, name, kind);
 }
 
 QString SimGatewayFault::kindNames()
 {
-    QStringList names;
-    for (const auto& entry : kKinds)
-        names << QLatin1String(entry.first);
-    return names.join(QStringLiteral(", "));
+    return ::kindNames(kKinds);
 }
 
 QByteArray gatewayReplyFrame(int command, const QByteArray& data)

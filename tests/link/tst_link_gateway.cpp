@@ -1,5 +1,6 @@
 // The gateway side of the link over real loopback TCP against the simulated gateway, the
 // tunnel codec, the socket error texts and the background name lookup.
+#include "../common/TestBytes.h"
 #include "CDevice.h"
 #include "CGetHostByName.h"
 #include "Commands.h"
@@ -20,14 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out += static_cast<char>(b);
-    return out;
-}
 
 struct Gateway {
     SimGatewayServer server;

@@ -1,4 +1,5 @@
 // The serial side of the link against a simulated unit on a real pseudo-terminal.
+#include "../common/TestBytes.h"
 #include "CDevice.h"
 #include "Commands.h"
 #include "LinkStatus.h"
@@ -13,14 +14,6 @@ namespace {
 
 constexpr int kAddress = 2; // not 1, so a link that ignores its address setting is caught
 constexpr int kTimeoutMs = 100;
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out += static_cast<char>(b);
-    return out;
-}
 
 struct Unit {
     SimSerialServer server;
