@@ -1,0 +1,405 @@
+#include "TSettingsForm.h"
+
+#include "CommaText.h"
+#include "SettingsStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// Texts of the dialog.
+const char* const kTitle = "Settings";
+const char* const kTitleFileSeparator = " - ";
+const char* const kGeneralPage = "General";
+const char* const kConnectionPage = "Connection";
+const char* const kReadCycleGroup = "Read cycle";
+const char* const kTitlesGroup = "Window titles";
+const char* const kSerialGroup = "Serial port";
+const char* const kGatewayGroup = "Network gateway";
+const char* const kUpdateIntervalLabel = "&Update interval:";
+const char* const kStopAfter = "&Stop after";
+const char* const kReadErrorsLabel = "failed read cycles";
+const char* const kCaptionLabel = "&Caption:";
+const char* const kConnectAtStartup = "Connect at start-up";
+const char* const kInterfaceLabel = "&Interface:";
+const char* const kBaudRateLabel = "&Baud rate:";
+const char* const kAddrLabel = "A&ddress:";
+const char* const kTimeoutLabel = "&Timeout:";
+const char* const kTCPPortLabel = "TCP &port:";
+const char* const kAutoFinding = "&Auto finding";
+const char* const kMsSuffix = " ms";
+const char* const kRS232 = "RS232";
+const char* const kRS485 = "RS485";
+const char* const kOK = "OK";
+const char* const kCancel = "Cancel";
+
+const char* const kReadTimerHint = "How often the panel reads the unit (100 to 10000 ms)";
+const char* const kUseMaxReadErrorsHint = "Stop the read timer when read cycles fail this many times in a row";
+const char* const kMaxReadErrorsHint = "Consecutive failed read cycles that stop the read timer (1 to 1000)";
+const char* const kCaptionHint = "Text put in front of the window titles";
+const char* const kInterfaceHint = "Offers the baud rates of an RS232 or an RS485 line";
+const char* const kBaudRateHint = "Baud rate used at the next connect; pick one or type it";
+const char* const kAddrHint = "QJ Bus address of the unit (1 to 31)";
+const char* const kTimeoutHint = "How long the link waits for a reply (100 to 10000 ms)";
+const char* const kTCPPortHint = "TCP port of the network gateway";
+const char* const kAutoFindingHint = "When a serial connect finds no unit, search the ports and baud rates";
+
+// Setting keys, in the order of exchange.
+const char* const kSection = "Settings";
+const char* const kReadTimerKey = "ReadTimer";
+const char* const kMaxReadErrorsKey = "MaxReadErrors";
+const char* const kUseMaxReadErrorsKey = "UseMaxReadErrors";
+const char* const kInterfaceKey = "Interface";
+const char* const kBaudRateKey = "BaudRate";
+const char* const kAddrKey = "Addr";
+const char* const kTimeoutKey = "Timeout";
+const char* const kTCPPortKey = "TCPPort";
+const char* const kAutoFindingKey = "AutoFinding";
+const char* const kConnectAtStartupKey = "ConnectAtStartup";
+const char* const kHeaderKey = "Header";
+
+QString tr8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QSpinBox* makeSpin(const char* name, int min, int max, int step, const char* hint, bool ms)
+{
+    auto* spin = new QSpinBox;
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setRange(min, max);
+    spin->setSingleStep(step);
+    // Text that is out of range or unfinished when focus leaves snaps into the range.
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    spin->setAccelerated(true);
+    spin->setToolTip(tr8(hint));
+    if (ms)
+        spin->setSuffix(tr8(kMsSuffix));
+    spin->setMinimumWidth(110);
+    return spin;
+}
+
+QLabel* buddyLabel(const char* text, QWidget* buddy)
+{
+    auto* label = new QLabel(tr8(text));
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+TSettingsForm::TSettingsForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SettingsForm"));
+    setWindowTitle(tr8(kTitle));
+    setModal(true);
+
+    // General page
+    ReadTimerSpinEdit = makeSpin("ReadTimerSpinEdit", kMinReadTimer, kMaxReadTimer, 100, kReadTimerHint, true);
+    MaxReadErrorsSpinEdit = makeSpin("MaxReadErrorsSpinEdit", kMinMaxReadErrors, kMaxMaxReadErrors, 1,
+                                     kMaxReadErrorsHint, false);
+    UseMaxReadErrorsCheckBox = new QCheckBox(tr8(kStopAfter));
+    UseMaxReadErrorsCheckBox->setObjectName(QStringLiteral("UseMaxReadErrorsCheckBox"));
+    UseMaxReadErrorsCheckBox->setToolTip(tr8(kUseMaxReadErrorsHint));
+    CaptionEdit = new QLineEdit;
+    CaptionEdit->setObjectName(QStringLiteral("CaptionEdit"));
+    CaptionEdit->setToolTip(tr8(kCaptionHint));
+    CaptionEdit->setMinimumWidth(240);
+    ConnectAtStartupCheckBox = new QCheckBox(tr8(kConnectAtStartup));
+    ConnectAtStartupCheckBox->setObjectName(QStringLiteral("ConnectAtStartupCheckBox"));
+    ConnectAtStartupCheckBox->setVisible(false); // kept in the record, nothing acts on it
+
+    auto* readCycle = new QGroupBox(tr8(kReadCycleGroup));
+    auto* readForm = new QFormLayout(readCycle);
+    readForm->addRow(buddyLabel(kUpdateIntervalLabel, ReadTimerSpinEdit), ReadTimerSpinEdit);
+    auto* stopRow = new QHBoxLayout;
+    stopRow->addWidget(MaxReadErrorsSpinEdit);
+    stopRow->addWidget(new QLabel(tr8(kReadErrorsLabel)));
+    stopRow->addStretch();
+    readForm->addRow(UseMaxReadErrorsCheckBox, stopRow);
+
+    auto* titles = new QGroupBox(tr8(kTitlesGroup));
+    auto* titleForm = new QFormLayout(titles);
+    titleForm->addRow(buddyLabel(kCaptionLabel, CaptionEdit), CaptionEdit);
+
+    auto* general = new QWidget;
+    auto* generalLayout = new QVBoxLayout(general);
+    generalLayout->addWidget(readCycle);
+    generalLayout->addWidget(titles);
+    generalLayout->addWidget(ConnectAtStartupCheckBox);
+    generalLayout->addStretch();
+
+    // Connection page
+    InterfaceComboBox = new QComboBox;
+    InterfaceComboBox->setObjectName(QStringLiteral("InterfaceComboBox"));
+    InterfaceComboBox->addItems({tr8(kRS232), tr8(kRS485)});
+    InterfaceComboBox->setToolTip(tr8(kInterfaceHint));
+    BaudComboBox = new QComboBox;
+    BaudComboBox->setObjectName(QStringLiteral("BaudComboBox"));
+    BaudComboBox->setEditable(true);
+    BaudComboBox->setInsertPolicy(QComboBox::NoInsert); // a typed rate is used, not added to the list
+    BaudComboBox->setToolTip(tr8(kBaudRateHint));
+    AddrSpinEdit = makeSpin("AddrSpinEdit", kMinAddr, kMaxAddr, 1, kAddrHint, false);
+    TimeoutSpinEdit = makeSpin("TimeoutSpinEdit", kMinTimeout, kMaxTimeout, 100, kTimeoutHint, true);
+    TCPPortEdit = new QLineEdit;
+    TCPPortEdit->setObjectName(QStringLiteral("TCPPortEdit"));
+    TCPPortEdit->setToolTip(tr8(kTCPPortHint));
+    TCPPortEdit->setMaximumWidth(110);
+    AutoFindingCheckBox = new QCheckBox(tr8(kAutoFinding));
+    AutoFindingCheckBox->setObjectName(QStringLiteral("AutoFindingCheckBox"));
+    AutoFindingCheckBox->setToolTip(tr8(kAutoFindingHint));
+
+    auto* serial = new QGroupBox(tr8(kSerialGroup));
+    auto* serialForm = new QFormLayout(serial);
+    serialForm->addRow(buddyLabel(kInterfaceLabel, InterfaceComboBox), InterfaceComboBox);
+    serialForm->addRow(buddyLabel(kBaudRateLabel, BaudComboBox), BaudComboBox);
+    serialForm->addRow(buddyLabel(kAddrLabel, AddrSpinEdit), AddrSpinEdit);
+    serialForm->addRow(buddyLabel(kTimeoutLabel, TimeoutSpinEdit), TimeoutSpinEdit);
+    serialForm->addRow(AutoFindingCheckBox);
+
+    auto* gateway = new QGroupBox(tr8(kGatewayGroup));
+    auto* gatewayForm = new QFormLayout(gateway);
+    gatewayForm->addRow(buddyLabel(kTCPPortLabel, TCPPortEdit), TCPPortEdit);
+
+    auto* connection = new QWidget;
+    auto* connectionLayout = new QVBoxLayout(connection);
+    connectionLayout->addWidget(serial);
+    connectionLayout->addWidget(gateway);
+    connectionLayout->addStretch();
+
+    m_pages = new QTabWidget;
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    m_pages->addTab(general, tr8(kGeneralPage));
+    m_pages->addTab(connection, tr8(kConnectionPage));
+    m_pages->setCurrentIndex(1); // the Connection page until another one is shown
+
+    OKBtn = new QPushButton(tr8(kOK));
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(tr8(kCancel));
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(OKBtn, QDialogButtonBox::AcceptRole);
+    buttons->addButton(CancelBtn, QDialogButtonBox::RejectRole);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The button box's own accepted() would close the dialog without applying; OK goes
+    // through OKBtnClick only.
+    connect(OKBtn, &QPushButton::clicked, this, &TSettingsForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(UseMaxReadErrorsCheckBox, &QCheckBox::clicked, this, &TSettingsForm::UseMaxReadErrorsCheckBoxClick);
+    connect(InterfaceComboBox, &QComboBox::currentIndexChanged, this, &TSettingsForm::InterfaceComboBoxChange);
+
+    setBaudList(0);
+    FillControls();
+}
+
+int TSettingsForm::InterfaceIndex() const
+{
+    return std::max(0, InterfaceComboBox->currentIndex());
+}
+
+void TSettingsForm::SetInterfaceIndex(int index)
+{
+    if (index >= 0 && index < InterfaceComboBox->count())
+        InterfaceComboBox->setCurrentIndex(index);
+}
+
+int TSettingsForm::BaudRateValue() const
+{
+    bool ok = false;
+    const int rate = BaudRate.trimmed().toInt(&ok);
+    return ok && rate > 0 ? rate : 0;
+}
+
+void TSettingsForm::SetReadTimer(QTimer* timer)
+{
+    m_readTimer = timer;
+}
+
+int TSettingsForm::ReadInterval() const
+{
+    return m_readTimer != nullptr ? m_readTimer->interval() : m_readInterval;
+}
+
+void TSettingsForm::SetReadInterval(int ms)
+{
+    if (m_readTimer != nullptr)
+        m_readTimer->setInterval(ms);
+    else
+        m_readInterval = ms;
+}
+
+void TSettingsForm::SetLockedQuery(std::function<bool()> locked)
+{
+    m_locked = std::move(locked);
+}
+
+void TSettingsForm::SetSettingsFileQuery(std::function<QString()> path)
+{
+    m_settingsFile = std::move(path);
+}
+
+bool TSettingsForm::locked() const
+{
+    return m_locked && m_locked();
+}
+
+void TSettingsForm::Exchange(SettingsStore& store)
+{
+    const bool loading = store.Reading();
+    // Files can be edited by hand: a loaded number outside the range the dialog allows is
+    // pulled into it (a read timer of 0 ms would poll the unit without pause, an address of 0
+    // talks to no unit). Saving writes the record as it is.
+    auto ranged = [&](const char* key, int value, int min, int max) {
+        const int v = store.ExchangeInteger(QString::fromLatin1(key), value);
+        return loading ? std::clamp(v, min, max) : v;
+    };
+    auto flag = [&](const char* key, bool value) { return store.ExchangeBool(QString::fromLatin1(key), value); };
+
+    store.SetSection(QString::fromLatin1(kSection));
+    SetReadInterval(ranged(kReadTimerKey, ReadInterval(), kMinReadTimer, kMaxReadTimer));
+    MaxReadErrors = ranged(kMaxReadErrorsKey, MaxReadErrors, kMinMaxReadErrors, kMaxMaxReadErrors);
+    UseMaxReadErrors = flag(kUseMaxReadErrorsKey, UseMaxReadErrors);
+    SetInterfaceIndex(store.ExchangeInteger(QString::fromLatin1(kInterfaceKey), InterfaceIndex()));
+    BaudRate = store.ExchangeString(QString::fromLatin1(kBaudRateKey), BaudRate);
+    Addr = ranged(kAddrKey, Addr, kMinAddr, kMaxAddr);
+    Timeout = ranged(kTimeoutKey, Timeout, kMinTimeout, kMaxTimeout);
+    const int port = store.ExchangeInteger(QString::fromLatin1(kTCPPortKey), TCPPort);
+    if (port >= 0 && port <= kMaxTCPPort)
+        TCPPort = port;
+    AutoFinding = flag(kAutoFindingKey, AutoFinding);
+    ConnectAtStartup = flag(kConnectAtStartupKey, ConnectAtStartup);
+    // The caption belongs to a settings file (one file per bench, say), never to the user's
+    // own settings.
+    if (store.HasIniFile())
+        Header = store.ExchangeString(QString::fromLatin1(kHeaderKey), Header);
+}
+
+void TSettingsForm::ShowPage(int page)
+{
+    if (page >= 0 && page < m_pages->count())
+        m_pages->setCurrentIndex(page);
+}
+
+int TSettingsForm::CurrentPage() const
+{
+    return m_pages->currentIndex();
+}
+
+void TSettingsForm::FillControls()
+{
+    const QString file = m_settingsFile ? m_settingsFile() : QString();
+    setWindowTitle(file.isEmpty() ? tr8(kTitle) : tr8(kTitle) + tr8(kTitleFileSeparator) + file);
+    OKBtn->setEnabled(!locked());
+
+    ReadTimerSpinEdit->setValue(ReadInterval());
+    MaxReadErrorsSpinEdit->setValue(MaxReadErrors);
+    UseMaxReadErrorsCheckBox->setChecked(UseMaxReadErrors);
+    applyStopAfterRule();
+    CaptionEdit->setText(Header);
+    ConnectAtStartupCheckBox->setChecked(ConnectAtStartup);
+    AutoFindingCheckBox->setChecked(AutoFinding);
+    BaudComboBox->setEditText(BaudRate);
+    TimeoutSpinEdit->setValue(Timeout);
+    AddrSpinEdit->setValue(Addr);
+    setBaudList(InterfaceIndex());
+    TCPPortEdit->setText(QString::number(TCPPort));
+}
+
+int TSettingsForm::ShowSettings()
+{
+    FillControls();
+    return exec();
+}
+
+QStringList TSettingsForm::CurrentBaudList() const
+{
+    QStringList items;
+    for (int i = 0; i < BaudComboBox->count(); ++i)
+        items += BaudComboBox->itemText(i);
+    return items;
+}
+
+int TSettingsForm::PortFromText(const QString& text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    return ok && port >= 0 && port <= kMaxTCPPort ? port : 0;
+}
+
+void TSettingsForm::OKBtnClick()
+{
+    if (locked())
+        return; // the button is disabled then; a click that slips through changes nothing
+
+    // Text typed into a spin box but not yet taken (focus still inside) counts too.
+    for (QSpinBox* spin : {ReadTimerSpinEdit, MaxReadErrorsSpinEdit, AddrSpinEdit, TimeoutSpinEdit})
+        spin->interpretText();
+
+    SetReadInterval(ReadTimerSpinEdit->value());
+    MaxReadErrors = MaxReadErrorsSpinEdit->value();
+    UseMaxReadErrors = UseMaxReadErrorsCheckBox->isChecked();
+    const QString caption = CaptionEdit->text().trimmed();
+    CaptionEdit->setText(caption);
+    Header = caption;
+    ConnectAtStartup = ConnectAtStartupCheckBox->isChecked();
+    AutoFinding = AutoFindingCheckBox->isChecked();
+    BaudRate = BaudComboBox->currentText();
+    Addr = AddrSpinEdit->value();
+    Timeout = TimeoutSpinEdit->value();
+    TCPPort = PortFromText(TCPPortEdit->text());
+    emit titlesChanged();
+    accept();
+}
+
+void TSettingsForm::UseMaxReadErrorsCheckBoxClick()
+{
+    applyStopAfterRule();
+}
+
+// The error count only means something while the stop is on: off, the field is disabled and
+// takes the button face colour, so it reads as part of the background.
+void TSettingsForm::applyStopAfterRule()
+{
+    const bool on = UseMaxReadErrorsCheckBox->isChecked();
+    MaxReadErrorsSpinEdit->setEnabled(on);
+    QPalette pal = MaxReadErrorsSpinEdit->palette();
+    pal.setColor(QPalette::Base, palette().color(on ? QPalette::Base : QPalette::Button));
+    MaxReadErrorsSpinEdit->setPalette(pal);
+}
+
+void TSettingsForm::InterfaceComboBoxChange(int index)
+{
+    setBaudList(index);
+}
+
+// Replaces the offered rates; the rate in the edit stays whatever it was.
+void TSettingsForm::setBaudList(int interfaceIndex)
+{
+    if (interfaceIndex < 0 || interfaceIndex >= BaudLists.size())
+        return;
+    const QString text = BaudComboBox->currentText();
+    const QSignalBlocker block(BaudComboBox);
+    BaudComboBox->clear();
+    BaudComboBox->addItems(FromCommaText(BaudLists.at(interfaceIndex)));
+    BaudComboBox->setEditText(text);
+}
