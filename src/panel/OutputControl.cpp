@@ -1,0 +1,169 @@
+// The operator's controls of the output: on/off, regulation and control mode, set point.
+#include "CDXP.h"
+#include "CDevice.h"
+#include "Commands.h"
+#include "Numbers.h"
+#include "TMainForm.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+const QColor kPendingEdit(255, 255, 207);
+
+void setDown(QToolButton* b, bool down)
+{
+    // Radio groups do not allow "none down"; lift the exclusivity for that moment.
+    if (!down && b->isChecked()) {
+        if (auto* group = b->group()) {
+            group->setExclusive(false);
+            b->setChecked(false);
+            group->setExclusive(true);
+            return;
+        }
+    }
+    b->setChecked(down);
+}
+} // namespace
+
+int TMainForm::ReadModes()
+{
+    int n = 0;
+    int status = SendCommand(Cmd::ReadRegulationMode, 0, &n);
+    if (status < 0)
+        return status;
+    m_device->RegulationMode = DataBuf[0];
+    if (m_device->HasStatusBlock) {
+        status = SendCommand(Cmd::ReadControlMode, 0, &n);
+        if (status >= 0)
+            m_device->ControlMode = DataBuf[0];
+    }
+    return status;
+}
+
+void TMainForm::ShowModes()
+{
+    const bool locked = m_session->Locked;
+    const bool control = m_device->HasOutputControl;
+    for (QToolButton* b : {ForwBtn, LoadBtn, ExtBtn})
+        b->setEnabled(!locked);
+    DXPControlBtn->setEnabled(!locked && control);
+    UnitControlBtn->setEnabled(!locked && control);
+    DXPControlBtn->setToolTip(control ? QStringLiteral("DXP control mode") : kNotSupported);
+    UnitControlBtn->setToolTip(control ? QStringLiteral("User control mode") : kNotSupported);
+    const int reg = m_device->RegulationMode;
+    setDown(ExtBtn, reg == 1);
+    setDown(ForwBtn, reg == 2);
+    setDown(LoadBtn, reg == 3);
+    const int ctl = m_device->ControlMode;
+    setDown(DXPControlBtn, ctl == 2);
+    setDown(UnitControlBtn, ctl == 4);
+}
+
+void TMainForm::setPending(bool pending)
+{
+    m_pending = pending;
+    QPalette p = SetpointEdit->palette();
+    p.setColor(QPalette::Base, pending ? kPendingEdit : QApplication::palette().color(QPalette::Base));
+    SetpointEdit->setPalette(p);
+    QFont f = SetpointBtn->font();
+    f.setBold(pending);
+    f.setPointSize(pending ? 10 : 8);
+    SetpointBtn->setFont(f);
+    QPalette bp = SetpointBtn->palette();
+    bp.setColor(QPalette::ButtonText, pending ? QColor(0, 0, 255) : QApplication::palette().color(QPalette::ButtonText));
+    SetpointBtn->setPalette(bp);
+}
+
+void TMainForm::setSetpointPosition(int value)
+{
+    const QSignalBlocker block(SetpointScrollBar);
+    SetpointScrollBar->setValue(value); // the bar keeps it within its range
+}
+
+void TMainForm::SendSetpoint()
+{
+    const int value = std::max(0, ui::TextToInt(SetpointEdit->text()));
+    DataBuf[0] = static_cast<std::uint8_t>(value & 0xFF);
+    DataBuf[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    if (SendCommand(Cmd::SetSetpoint, 2) == 0)
+        ClearError();
+    setSetpointPosition(value);
+    setPending(false);
+}
+
+void TMainForm::SetpointScrollBarChange(int value)
+{
+    // Keyboard changes go through setpointKey; only a drag or click with the mouse acts here.
+    if (!(QApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    SetpointEdit->setText(QString::number(value));
+    setPending(true);
+    if (SetpointCheckBox->isChecked())
+        SendSetpoint();
+}
+
+bool TMainForm::setpointKey(int key)
+{
+    const int max = SetpointScrollBar->maximum();
+    const int small = SetpointScrollBar->singleStep();
+    const int large = SetpointScrollBar->pageStep();
+    int step = 0;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ClearError();
+        SendSetpoint();
+        return true;
+    case Qt::Key_PageUp: step = large; break;
+    case Qt::Key_PageDown: step = -large; break;
+    case Qt::Key_End: step = 2 * max; break;
+    case Qt::Key_Home: step = -2 * max; break;
+    case Qt::Key_Left:
+    case Qt::Key_Down: step = -small; break;
+    case Qt::Key_Up:
+    case Qt::Key_Right: step = small; break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return false; // keyboard focus must still be able to leave the bar
+    default: return true; // swallowed
+    }
+    const int position = SetpointScrollBar->value();
+    const int next = std::clamp(position + step, 0, max);
+    if (next == position)
+        return true;
+    // The bar's own key handling would move it a second time; the computed position stands.
+    setSetpointPosition(next);
+    SetpointEdit->setText(QString::number(next));
+    setPending(true);
+    if (SetpointCheckBox->isChecked())
+        SendSetpoint();
+    return true;
+}
+
+void TMainForm::UpdateControlStates()
+{
+    ShowModes();
+    const bool locked = m_session->Locked;
+    const bool control = m_device->HasOutputControl;
+    const bool c = control && !locked;
+    for (QWidget* w : std::initializer_list<QWidget*>{DCOnBtn, DCOffBtn, SetpointEdit, SetpointBtn, SetpointCheckBox, SetpointScrollBar})
+        w->setEnabled(c);
+    const QString hint = control ? QString() : kNotSupported;
+    DCOnBtn->setToolTip(control ? QStringLiteral("Turn output On") : kNotSupported);
+    DCOffBtn->setToolTip(control ? QStringLiteral("Turn output Off") : kNotSupported);
+    SetpointBtn->setToolTip(control ? QStringLiteral("Send requested set point value") : kNotSupported);
+    SetPointGroupBox->setToolTip(hint);
+    if (!m_pending) {
+        QPalette p = SetpointEdit->palette();
+        p.setColor(QPalette::Base, QApplication::palette().color(c ? QPalette::Base : QPalette::Button));
+        SetpointEdit->setPalette(p);
+    }
+    // The scan window, tuning panel and internal-log controls come with their own windows;
+    // their menu entries stay unavailable until then.
+}

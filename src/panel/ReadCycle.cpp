@@ -1,0 +1,237 @@
+// The main window's live display: learning what a newly identified unit can do, and one poll
+// of the generator with the display update that follows it.
+#include "CDXP.h"
+#include "CDevice.h"
+#include "Commands.h"
+#include "Beep.h"
+#include "Numbers.h"
+#include "TMainForm.h"
+#include "TStatusFrame.h"
+#include "TzGauge.h"
+#include "TzLed.h"
+#include "TzPanelMeter.h"
+#include "TzScope.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <cstring>
+
+namespace {
+
+const QColor kLime(0, 255, 0);
+const QColor kAqua(0, 255, 255);
+const QColor kYellow(255, 255, 0);
+
+void setColour(QLabel* l, const QColor& c)
+{
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, c.isValid() ? c : l->style()->standardPalette().color(QPalette::Button));
+    l->setPalette(p);
+}
+
+} // namespace
+
+int TMainForm::ConfigureFromUnit()
+{
+    CDevice& d = *m_device;
+    for (QDateTime& t : StatusBitTime)
+        t = QDateTime();
+    ClearError();
+    InfoLabel->setText(QString());
+    d.HasStatusBlock = d.HasCounters = d.HasOutputControl = d.HasFactoryDefaults = false;
+
+    QString model;
+    int status = d.GetModel(model);
+    if (status < 0)
+        return status;
+    Status->SetInfo(model);
+
+    int n = 0;
+    if ((status = SendCommand(Cmd::ReadDnMacId, 0, &n)) < 0)
+        return status;
+    d.DnMacId = DataBuf[0];
+
+    if ((status = SendCommand(Cmd::ReadCapabilities, 0, &n)) < 0)
+        return status;
+    if (n == 4) {
+        d.HasStatusBlock = d.HasCounters = true;
+        d.HasOutputControl = DataBuf[1] & 0x08;
+        d.HasFactoryDefaults = DataBuf[0] & 0x40;
+    } else {
+        if ((status = SendCommand(Cmd::ReadSoftwarePartNumber, 0, &n)) < 0)
+            return status;
+        d.HasOutputControl = std::memcmp(DataBuf.data(), "7421416", 7) == 0;
+        DataBuf[0] = 0;
+        if ((status = SendCommand(Cmd::ResetTuning, 1, &n)) < 0)
+            return status;
+        d.HasFactoryDefaults = DataBuf[0] != Csr::NotImplemented;
+    }
+
+    // Probe the internal log with the state the unit already has, so the probe changes nothing.
+    SendCommand(Cmd::ReadStatus, 0, &n);
+    DataBuf[0] = (DataBuf[3] >> 1) & 1;
+    SendCommand(Cmd::SetInternalLog, 1, &n, true);
+    const bool internalLog = DataBuf[0] != Csr::NotImplemented;
+    LoggingLed->setVisible(internalLog);
+    LoggingLabel->setVisible(internalLog);
+    PageControl1->setTabVisible(PageControl1->indexOf(LogTab), internalLog);
+
+    const int size = d.RatedPower;
+    for (TzGauge* bar : {FPWRBar, ReflectedBar, LoadBar}) {
+        bar->setMin(0);
+        bar->setMax(size);
+    }
+    zScope1->setMax(static_cast<int>(size * 1.1));
+    zScope1->setGridYstep(zScope1->max() / 10);
+    if (d.HasOutputControl) {
+        SetpointScrollBar->setMaximum(size);
+        SetpointScrollBar->setSingleStep(size / 100);
+        SetpointScrollBar->setPageStep(size / 10);
+    }
+    ReadModes();
+    ShowModes();
+    return ReadCycle();
+}
+
+int TMainForm::ReadCycle()
+{
+    CDevice& d = *m_device;
+    const int size = d.RatedPower;
+    LiveValues v;
+    int n = 0;
+    int status = 0;
+    if (d.HasStatusBlock) {
+        if ((status = SendCommand(Cmd::ReadStatusBlock, 0, &n)) < 0)
+            return status;
+        v = decodeStatusBlock(DataBuf.data());
+    } else {
+        if ((status = SendCommand(Cmd::ReadStatus, 0, &n)) < 0)
+            return status;
+        v.status = static_cast<std::uint32_t>(readInt32(DataBuf.data()));
+        if ((status = SendCommand(Cmd::ReadForwardPower, 0, &n)) < 0)
+            return status;
+        v.forward = readInt16(DataBuf.data());
+        if ((status = SendCommand(Cmd::ReadReflectedPower, 0, &n)) < 0)
+            return status;
+        v.reflected = readInt16(DataBuf.data());
+        v.load = std::max(0, v.forward - v.reflected);
+        if ((status = SendCommand(Cmd::ReadGamma, 0, &n)) < 0)
+            return status;
+        v.gamma = readUInt16(DataBuf.data());
+        if ((status = SendCommand(Cmd::ReadVswr, 0, &n)) < 0)
+            return status;
+        v.vswr = readUInt16(DataBuf.data());
+        if ((status = SendCommand(Cmd::ReadFrequency, 0, &n)) < 0)
+            return status;
+        v.frequency = readInt32(DataBuf.data());
+        if (d.DnMacId < 64) {
+            v.setpointKnown = false;
+        } else {
+            // Older units report the set point only as internal parameter 17, in hundredths of
+            // a percent of the rated power.
+            std::memcpy(DataBuf.data(), Cmd::kServiceAccessCode, 4);
+            SendCommand(Cmd::ServiceAccess, 4, &n);
+            DataBuf[0] = 17;
+            SendCommand(Cmd::ReadParameter, 1, &n);
+            v.setpoint = static_cast<int>(static_cast<long long>(readInt16(DataBuf.data())) * size / 10000);
+        }
+    }
+    Goal->setText(v.setpointKnown ? QString::number(v.setpoint) : QStringLiteral("n/a"));
+    showIndicators(v);
+    showReadouts(v, size);
+    updateScope(v, size, m_tuningParameter);
+    Last = v;
+    return status < 0 ? status : 0;
+}
+
+void TMainForm::showIndicators(const LiveValues& v)
+{
+    const std::uint32_t s = v.status;
+    (s & Status::RfRequest ? DCOnBtn : DCOffBtn)->setChecked(true);
+    setColour(PRFON, s & Status::OutputOn ? kLime : QColor());
+    PRFON->setText(s & Status::OutputOn ? QStringLiteral("RF ON") : QStringLiteral("RF OFF"));
+    LMLed->setLit(s & Status::LoadRegulation);
+    FMLed->setLit(!(s & Status::LoadRegulation));
+    FixedLed->setLit(s & Status::FixedFrequency);
+    FixedFreqzLed->setLit(!(s & Status::FixedFrequency));
+    H20Led->setLit(s & Status::H2oValveOff);
+    setColour(RFReq, s & Status::RfRequest ? kAqua : QColor());
+    ContinuousLed->setLit(s & Status::ContinuousTuning);
+    setColour(AtSP, s & Status::AtSetpoint ? kLime : QColor());
+    LoggingLed->setLit(s & Status::InternalLogging);
+    const bool open = s & Status::InterlockOpen;
+    setColour(PInterlock, open ? kYellow : kLime);
+    PInterlock->setText(open ? QStringLiteral("Interlock Open") : QStringLiteral("Interlock Closed"));
+    OvertempLed->setLit(s & Status::Overtemperature);
+    LinefaultLed->setLit(s & Status::LineFault);
+    RFLed->setLit(s & Status::RfWithoutInterlock);
+    DeviceNetLed->setLit(s & Status::DeviceNetTimeout);
+
+    const std::uint32_t alarms = s & Status::AlarmMask;
+    if (alarms == 0) {
+        MuteBtn->setChecked(false);
+        MutePanel->hide();
+        setColour(PAlarm, QColor());
+    } else {
+        MutePanel->show();
+        if (!MuteBtn->isChecked())
+            ui::Beep();
+        setColour(PAlarm, kYellow);
+    }
+    PAlarm->setText(alarmCaption(alarms));
+
+    // Firmware warnings keep the time they were first seen, until they clear.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 32; ++i) {
+        const std::uint32_t bit = 1u << i;
+        if ((s & bit) && (Status::TimedWarnings & bit)) {
+            if (!StatusBitTime[i].isValid())
+                StatusBitTime[i] = now;
+        } else {
+            StatusBitTime[i] = QDateTime();
+        }
+    }
+}
+
+void TMainForm::showReadouts(const LiveValues& v, int size)
+{
+    FPWRBar->setValue(v.forward);
+    FPWRDig->setText(QString::number(v.forward));
+    ReflectedBar->setValue(v.reflected);
+    ReflectedDig->setText(QString::number(v.reflected));
+    LoadBar->setValue(v.load);
+    LoadDig->setText(QString::number(v.load));
+    GAMMA->setText(ui::RealToText(v.gamma * 0.001, 3));
+    VSWR->setText(ui::RealToText(v.vswr * 0.001, 3));
+    FreqLabel->setText(QString::number(v.frequency) + QStringLiteral(" Hz"));
+    FMeter->setValue(meterValue(v.frequency));
+    m_tuningParameter = tuningParameter(v.forward, v.reflected, size);
+    TuningP->setText(m_tuningParameter < 0 ? QStringLiteral("n/a") : QString::number(m_tuningParameter));
+}
+
+void TMainForm::updateScope(const LiveValues& v, int size, int tuning)
+{
+    if (SelCh1->currentIndex() < 0 || SelCh2->currentIndex() < 0)
+        return;
+    const auto s1 = static_cast<ScopeSource>(SelCh1->currentIndex());
+    const auto s2 = static_cast<ScopeSource>(SelCh2->currentIndex());
+    const int raw1 = sourceValue(s1, v, tuning);
+    const int raw2 = sourceValue(s2, v, tuning);
+    const int c1 = plottedValue(s1, raw1, size);
+    const int c2 = plottedValue(s2, raw2, size);
+    const int max = scopeMax(zScope1->max(), c1, c2, size);
+    if (max != zScope1->max())
+        zScope1->setMax(max);
+    zScope1->setGridYstep(zScope1->max() / 10);
+    zScope1->setChannel1(c1);
+    zScope1->setChannel2(c2);
+    Ch1LabelUp->setText(QString::number(raw1));
+    Ch2LabelUp->setText(QString::number(raw2));
+    // While a channel list is open the trace holds still.
+    if (!SelCh1->view()->isVisible() && !SelCh2->view()->isVisible())
+        zScope1->Push();
+}
