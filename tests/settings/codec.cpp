@@ -1,0 +1,288 @@
+// Comma text lists and the INI codec of settings files, against real files in a temporary
+// folder.
+#include "CommaText.h"
+#include "IniFile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettingsCodec : public QObject {
+    Q_OBJECT
+private slots:
+    void commaTextRoundTrip_data();
+    void commaTextRoundTrip();
+    void commaTextReadsHandWrittenText_data();
+    void commaTextReadsHandWrittenText();
+
+    void readsFilesOfOtherTools_data();
+    void readsFilesOfOtherTools();
+    void writesPlainIni();
+    void valuesSurviveSaveAndLoad_data();
+    void valuesSurviveSaveAndLoad();
+    void lineBreakInValueCannotAddKeys();
+    void eightBitFileReadsAsLatin1();
+    void missingFileIsEmptyAndSaveCreatesIt();
+    void saveFailureIsReported();
+    void oversizedFileIsRefused();
+    void badInputNeverBreaksTheReader_data();
+    void badInputNeverBreaksTheReader();
+
+private:
+    QString writeFile(const QByteArray& bytes);
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+QString TestSettingsCodec::writeFile(const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(QStringLiteral("f%1.dxp").arg(++m_files));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestSettingsCodec::commaTextRoundTrip_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty list") << QStringList{} << QString();
+    QTest::newRow("one empty item") << QStringList{QString()} << QStringLiteral("\"\"");
+    QTest::newRow("baud rates") << QStringList{"19200", "9600", "4800", "1200"} << QStringLiteral("19200,9600,4800,1200");
+    QTest::newRow("blank inside") << QStringList{"Local gateway", "gw1"} << QStringLiteral("\"Local gateway\",gw1");
+    QTest::newRow("comma inside") << QStringList{"a,b", "c"} << QStringLiteral("\"a,b\",c");
+    QTest::newRow("quotes doubled") << QStringList{"say \"hi\""} << QStringLiteral("\"say \"\"hi\"\"\"");
+    QTest::newRow("blanks at the ends kept") << QStringList{" x ", "y"} << QStringLiteral("\" x \",y");
+    QTest::newRow("empty item in the middle") << QStringList{"a", "", "c"} << QStringLiteral("a,\"\",c");
+    QTest::newRow("empty last item") << QStringList{"a", ""} << QStringLiteral("a,\"\"");
+    QTest::newRow("tab") << QStringList{"a\tb"} << QStringLiteral("\"a\tb\"");
+    QTest::newRow("port names") << QStringList{"10.0.0.7:1", "gw:2"} << QStringLiteral("10.0.0.7:1,gw:2");
+}
+
+void TestSettingsCodec::commaTextRoundTrip()
+{
+    QFETCH(QStringList, items);
+    QFETCH(QString, text);
+    QCOMPARE(ToCommaText(items), text);
+    QCOMPARE(FromCommaText(text), items);
+}
+
+void TestSettingsCodec::commaTextReadsHandWrittenText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("only blanks") << QStringLiteral("   ") << QStringList{};
+    QTest::newRow("blanks around items") << QStringLiteral(" a , b ") << QStringList{"a", "b"};
+    QTest::newRow("unquoted blank inside") << QStringLiteral("a b,c") << QStringList{"a b", "c"};
+    QTest::newRow("trailing comma") << QStringLiteral("a,") << QStringList{"a", ""};
+    QTest::newRow("leading comma") << QStringLiteral(",a") << QStringList{"", "a"};
+    QTest::newRow("two commas") << QStringLiteral("a,,b") << QStringList{"a", "", "b"};
+    QTest::newRow("nothing trimmed inside quotes") << QStringLiteral(" \" a, b \" ,c") << QStringList{" a, b ", "c"};
+    QTest::newRow("unterminated quote") << QStringLiteral("x,\"abc") << QStringList{"x", "abc"};
+    QTest::newRow("text after closing quote") << QStringLiteral("\"a\"b,c") << QStringList{"ab", "c"};
+}
+
+void TestSettingsCodec::commaTextReadsHandWrittenText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, items);
+    QCOMPARE(FromCommaText(text), items);
+}
+
+// One file as other INI tools and hand editing leave them; each row looks up one key.
+static const QByteArray kForeignFile =
+    "\xEF\xBB\xBF; saved by hand\r\n"
+    "Orphan=before any section\r\n"
+    "[KRN DXP]\r\n"
+    "ComPort = COM3 \r\n"
+    "Remote=\r\n"
+    "\r\n"
+    "# another comment style\r\n"
+    "this line has no equals sign\r\n"
+    "ModbusList1=gw1\n"
+    "ModbusList1=second one is ignored\n"
+    "[Logging]\r"
+    "Path=C:\\Panel\\Log\r"
+    "Formats=1,2,3\r"
+    "Name=\"  padded  \"\r"
+    "Comment=a=b;c\r"
+    "[krn dxp]\n"
+    "ConnMode=2\n"
+    "  [ Empty ]  \n";
+
+void TestSettingsCodec::readsFilesOfOtherTools_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // null: not found
+    QTest::newRow("blanks around key and value") << "KRN DXP" << "ComPort" << "COM3";
+    QTest::newRow("present but empty") << "KRN DXP" << "Remote" << "";
+    QTest::newRow("key case ignored") << "KRN DXP" << "COMPORT" << "COM3";
+    QTest::newRow("section case ignored") << "krn dxp" << "comport" << "COM3";
+    QTest::newRow("first of repeated keys") << "KRN DXP" << "ModbusList1" << "gw1";
+    QTest::newRow("repeated section merged") << "KRN DXP" << "ConnMode" << "2";
+    QTest::newRow("backslashes as written") << "Logging" << "Path" << "C:\\Panel\\Log";
+    QTest::newRow("commas are one value") << "Logging" << "Formats" << "1,2,3";
+    QTest::newRow("quote pair stripped") << "Logging" << "Name" << "  padded  ";
+    QTest::newRow("only the first = splits") << "Logging" << "Comment" << "a=b;c";
+    QTest::newRow("key before any section dropped") << "" << "Orphan" << QString();
+    QTest::newRow("line without =") << "KRN DXP" << "this line has no equals sign" << QString();
+}
+
+void TestSettingsCodec::readsFilesOfOtherTools()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const IniFile ini(writeFile(kForeignFile));
+    QVERIFY(ini.readError().isEmpty());
+    QCOMPARE(ini.sections(), QStringList({"KRN DXP", "Logging"})); // "[ Empty ]" holds no key
+    QVERIFY(!ini.hasSection(QStringLiteral("Empty")));
+    QCOMPARE(ini.value(section, key, QString()), value);
+}
+
+void TestSettingsCodec::writesPlainIni()
+{
+    const QString path = m_dir.filePath(QStringLiteral("plain.dxp"));
+    IniFile ini(path);
+    ini.setValue(QStringLiteral("KRN DXP"), QStringLiteral("ComPort"), QStringLiteral("COM1"));
+    ini.setValue(QStringLiteral("Settings"), QStringLiteral("ReadTimer"), QStringLiteral("1000"));
+    ini.setValue(QStringLiteral("Logging"), QStringLiteral("Path"), QStringLiteral("C:\\Log, old"));
+    // Writing again with other case updates the value and keeps the first spelling and place.
+    ini.setValue(QStringLiteral("krn dxp"), QStringLiteral("COMPORT"), QStringLiteral("COM2"));
+    ini.setValue(QStringLiteral("KRN DXP"), QStringLiteral("Remote"), QString());
+    QVERIFY(ini.save());
+
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("[KRN DXP]\r\nComPort=COM2\r\nRemote=\r\n\r\n"
+                                     "[Settings]\r\nReadTimer=1000\r\n\r\n"
+                                     "[Logging]\r\nPath=C:\\Log, old\r\n"));
+
+    ini.eraseAll();
+    QVERIFY(ini.sections().isEmpty());
+    QVERIFY(ini.save());
+    QCOMPARE(IniFile(path).sections(), QStringList());
+}
+
+void TestSettingsCodec::valuesSurviveSaveAndLoad_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("windows path") << QStringLiteral("\\\\server\\share\\KRN DXP\\log");
+    QTest::newRow("list-like") << QStringLiteral("\"a b\",c,,d");
+    QTest::newRow("blanks at both ends") << QStringLiteral("  two  ");
+    QTest::newRow("quoted") << QStringLiteral("\"quoted\"");
+    QTest::newRow("one quote") << QStringLiteral("\"");
+    QTest::newRow("two quotes") << QStringLiteral("\"\"");
+    QTest::newRow("looks like a comment") << QStringLiteral("; not a comment");
+    QTest::newRow("looks like a section") << QStringLiteral("[Main]");
+    QTest::newRow("equals signs") << QStringLiteral("=a==b=");
+    QTest::newRow("non-ASCII") << QStringLiteral("Prüfstand 3 – 50 Ω");
+}
+
+void TestSettingsCodec::valuesSurviveSaveAndLoad()
+{
+    QFETCH(QString, value);
+    const QString path = m_dir.filePath(QStringLiteral("values.dxp"));
+    IniFile out(path);
+    out.eraseAll();
+    out.setValue(QStringLiteral("S"), QStringLiteral("Before"), QStringLiteral("1"));
+    out.setValue(QStringLiteral("S"), QStringLiteral("Key"), value);
+    out.setValue(QStringLiteral("S"), QStringLiteral("After"), QStringLiteral("2"));
+    QVERIFY(out.save());
+
+    const IniFile in(path);
+    QCOMPARE(in.value(QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("missing")), value);
+    QCOMPARE(in.keys(QStringLiteral("S")), QStringList({"Before", "Key", "After"}));
+    QCOMPARE(in.value(QStringLiteral("S"), QStringLiteral("After"), QString()), QStringLiteral("2"));
+}
+
+// A value holding a line break must not turn into extra lines that read back as keys or
+// sections of their own.
+void TestSettingsCodec::lineBreakInValueCannotAddKeys()
+{
+    const QString path = m_dir.filePath(QStringLiteral("inject.dxp"));
+    IniFile out(path);
+    out.setValue(QStringLiteral("KRN DXP"), QStringLiteral("ComPort"), QStringLiteral("x\r\n[Settings]\nAddr=7"));
+    QVERIFY(out.save());
+    const IniFile in(path);
+    QCOMPARE(in.sections(), QStringList({"KRN DXP"}));
+    QCOMPARE(in.keys(QStringLiteral("KRN DXP")), QStringList({"ComPort"}));
+    QCOMPARE(in.value(QStringLiteral("KRN DXP"), QStringLiteral("ComPort"), QString()),
+             out.value(QStringLiteral("KRN DXP"), QStringLiteral("ComPort"), QString()));
+}
+
+void TestSettingsCodec::eightBitFileReadsAsLatin1()
+{
+    const IniFile ini(writeFile("[Logging]\r\nName=M\xFCller\r\n"));
+    QCOMPARE(ini.value(QStringLiteral("Logging"), QStringLiteral("Name"), QString()), QStringLiteral("Müller"));
+}
+
+void TestSettingsCodec::missingFileIsEmptyAndSaveCreatesIt()
+{
+    const QString path = m_dir.filePath(QStringLiteral("new.dxp"));
+    IniFile ini(path);
+    QVERIFY(ini.readError().isEmpty());
+    QVERIFY(!ini.hasSection(QStringLiteral("KRN DXP")));
+    QCOMPARE(ini.value(QStringLiteral("KRN DXP"), QStringLiteral("ComPort"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    ini.setValue(QStringLiteral("KRN DXP"), QStringLiteral("ComPort"), QStringLiteral("COM1"));
+    QVERIFY(ini.save());
+    QVERIFY(IniFile(path).hasSection(QStringLiteral("KRN DXP")));
+}
+
+void TestSettingsCodec::saveFailureIsReported()
+{
+    IniFile ini(m_dir.filePath(QStringLiteral("no/such/folder/x.dxp")));
+    ini.setValue(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    QString error;
+    QVERIFY(!ini.save(&error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestSettingsCodec::oversizedFileIsRefused()
+{
+    QByteArray bytes = "[KRN DXP]\r\nComPort=COM1\r\n";
+    bytes += QByteArray(int(IniFile::kMaxFileSize), ';');
+    const IniFile ini(writeFile(bytes));
+    QVERIFY(!ini.readError().isEmpty());
+    QVERIFY(!ini.hasSection(QStringLiteral("KRN DXP")));
+}
+
+void TestSettingsCodec::badInputNeverBreaksTheReader_data()
+{
+    QTest::addColumn<QByteArray>("junk");
+    QByteArray random(64 * 1024, 0);
+    QRandomGenerator seeded(20240517);
+    for (char& c : random)
+        c = char(seeded.generate() & 0xFF);
+    QTest::newRow("random bytes") << random;
+    QTest::newRow("huge line without =") << QByteArray(4 * 1024 * 1024, 'x');
+    QTest::newRow("huge value") << ("[Huge]\nK=" + QByteArray(4 * 1024 * 1024, 'v'));
+    QTest::newRow("NUL bytes") << QByteArray("[A\0B]\nK\0=\0v\0\n", 14);
+    QTest::newRow("lone brackets") << QByteArray("[\n]\n[]\n=\n==\n[[]]\n");
+    QTest::newRow("broken UTF-8") << QByteArray("[\xC3]\n\xE2\x82=\xF0\x9F\n");
+}
+
+// Junk in front of a good section must not stop the reader from finding it, and what was read
+// must write and read back unchanged.
+void TestSettingsCodec::badInputNeverBreaksTheReader()
+{
+    QFETCH(QByteArray, junk);
+    IniFile ini(writeFile(junk + "\n[KRN DXP]\nComPort=COM9\n"));
+    QCOMPARE(ini.value(QStringLiteral("KRN DXP"), QStringLiteral("ComPort"), QString()), QStringLiteral("COM9"));
+
+    IniFile again(QString{});
+    again.parse(ini.toBytes());
+    QCOMPARE(again.sections(), ini.sections());
+    for (const QString& s : ini.sections()) {
+        QCOMPARE(again.keys(s), ini.keys(s));
+        for (const QString& k : ini.keys(s))
+            QCOMPARE(again.value(s, k, QString()), ini.value(s, k, QString()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSettingsCodec)
+#include "codec.moc"
