@@ -95,7 +95,7 @@ void drawEmblem(QPainter &p, const QRectF &box)
 
     // A few periods of a sine below the pivot: radio frequency.
     QPainterPath wave;
-    const qreal w = face * 0.9, amp = face * 0.09, y0 = c.y() + face * 0.45;
+    const qreal w = face * 0.7, amp = face * 0.09, y0 = c.y() + face * 0.45;
     for (int i = 0; i <= 60; ++i) {
         const qreal x = c.x() - w / 2 + w * i / 60.0;
         const qreal y = y0 - amp * std::sin(3 * 2 * std::numbers::pi * i / 60.0);

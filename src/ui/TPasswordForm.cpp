@@ -31,6 +31,7 @@ TPasswordForm::TPasswordForm(QWidget *parent)
     m_passwordEdit = new QLineEdit(this);
     m_passwordEdit->setObjectName(QStringLiteral("PasswordEdit"));
     m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_passwordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*'
     m_passwordEdit->setToolTip(kPasswordHint);
     m_label->setBuddy(m_passwordEdit);
 

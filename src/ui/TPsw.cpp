@@ -54,6 +54,7 @@ TPsw::TPsw(QWidget *parent)
     m_passwd = new QLineEdit(this);
     m_passwd->setObjectName(QStringLiteral("Passwd"));
     m_passwd->setEchoMode(QLineEdit::Password);
+    m_passwd->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*'
     m_passwd->setText(kTechnicianPassword);
 
     auto *userLabel = new QLabel(kUserLabel, this);
@@ -76,13 +77,19 @@ TPsw::TPsw(QWidget *parent)
     grid->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(320);
 
-    adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
+    m_user->setFocus();
+}
+
+void TPsw::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Centred on the screen rather than over its owner, once its size is final.
+    const QScreen *on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (on) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(on->availableGeometry().center());
         move(frame.topLeft());
     }
-    m_user->setFocus();
 }
 
 void TPsw::OKBtnClick()

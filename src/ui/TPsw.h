@@ -17,6 +17,9 @@ public:
     // OK: grants access when both texts match exactly, denies it otherwise, and closes.
     void OKBtnClick();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLineEdit *m_user;
     QLineEdit *m_passwd;
