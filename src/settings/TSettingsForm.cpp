@@ -125,6 +125,7 @@ TSettingsForm::TSettingsForm(QWidget* parent)
 
     auto* readCycle = new QGroupBox(tr8(kReadCycleGroup));
     auto* readForm = new QFormLayout(readCycle);
+    readForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     readForm->addRow(buddyLabel(kUpdateIntervalLabel, ReadTimerSpinEdit), ReadTimerSpinEdit);
     auto* stopRow = new QHBoxLayout;
     stopRow->addWidget(MaxReadErrorsSpinEdit);
@@ -153,18 +154,21 @@ TSettingsForm::TSettingsForm(QWidget* parent)
     BaudComboBox->setEditable(true);
     BaudComboBox->setInsertPolicy(QComboBox::NoInsert); // a typed rate is used, not added to the list
     BaudComboBox->setToolTip(tr8(kBaudRateHint));
+    BaudComboBox->setMinimumWidth(110);
+    InterfaceComboBox->setMinimumWidth(110);
     AddrSpinEdit = makeSpin("AddrSpinEdit", kMinAddr, kMaxAddr, 1, kAddrHint, false);
     TimeoutSpinEdit = makeSpin("TimeoutSpinEdit", kMinTimeout, kMaxTimeout, 100, kTimeoutHint, true);
     TCPPortEdit = new QLineEdit;
     TCPPortEdit->setObjectName(QStringLiteral("TCPPortEdit"));
     TCPPortEdit->setToolTip(tr8(kTCPPortHint));
-    TCPPortEdit->setMaximumWidth(110);
+    TCPPortEdit->setFixedWidth(110);
     AutoFindingCheckBox = new QCheckBox(tr8(kAutoFinding));
     AutoFindingCheckBox->setObjectName(QStringLiteral("AutoFindingCheckBox"));
     AutoFindingCheckBox->setToolTip(tr8(kAutoFindingHint));
 
     auto* serial = new QGroupBox(tr8(kSerialGroup));
     auto* serialForm = new QFormLayout(serial);
+    serialForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     serialForm->addRow(buddyLabel(kInterfaceLabel, InterfaceComboBox), InterfaceComboBox);
     serialForm->addRow(buddyLabel(kBaudRateLabel, BaudComboBox), BaudComboBox);
     serialForm->addRow(buddyLabel(kAddrLabel, AddrSpinEdit), AddrSpinEdit);
@@ -173,6 +177,7 @@ TSettingsForm::TSettingsForm(QWidget* parent)
 
     auto* gateway = new QGroupBox(tr8(kGatewayGroup));
     auto* gatewayForm = new QFormLayout(gateway);
+    gatewayForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     gatewayForm->addRow(buddyLabel(kTCPPortLabel, TCPPortEdit), TCPPortEdit);
 
     auto* connection = new QWidget;
