@@ -9,6 +9,7 @@
 #include "MessageBoxes.h"
 #include "Numbers.h"
 #include "SettingsStore.h"
+#include "Shell.h"
 #include "StartupWindows.h"
 #include "TConnectBarFrame.h"
 #include "TMainForm.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -48,8 +48,7 @@ CDXP::CDXP(TMainForm& main)
 
 bool CDXP::IsPreliminary()
 {
-    // The two digits after the revision's point are "00" for a released build.
-    return !ProductId.endsWith(QStringLiteral(".00"));
+    return ui::IsPreliminaryBuild(ProductId);
 }
 
 int CDXP::DoCommand(int command, bool ignoreCsr)
@@ -76,13 +75,8 @@ bool CDXP::Start(const QStringList& arguments)
         return true;
     m_startPending = false;
     ui::ShowSplash(&m_main);
-    if (IsPreliminary()) {
-        ui::Beep();
-        ui::TAcceptForm accept(&m_main);
-        accept.setWindowTitle(kProgram);
-        if (accept.exec() != QDialog::Accepted)
-            return false;
-    }
+    if (IsPreliminary() && !ui::RunAcceptForm(&m_main))
+        return false;
     ExchangeSettings(true, nullptr);
 
     QString file;
@@ -355,7 +349,7 @@ void CDXP::ShowHelp(const QString& file)
     if (!QFileInfo::exists(path))
         path = QDir(programDir()).filePath(QStringLiteral("Readme.txt"));
     if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        ui::OpenWithShell(QUrl::fromLocalFile(path));
     else
         ui::Notice(&m_main, QStringLiteral("No help file"), QStringLiteral("Help"));
 }

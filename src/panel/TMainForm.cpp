@@ -128,6 +128,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     ReadTimer->setInterval(1000);
     Settings = new TSettingsForm(this);
     Settings->SetReadTimer(ReadTimer);
+    Settings->SetLockedQuery([this] { return m_session->Locked; });
+    Settings->SetSettingsFileQuery([this] { return m_session->SettingsFile; });
 
     buildMenus();
     buildToolBar();
@@ -643,7 +645,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    // Filters see key events even for a disabled control; a disabled (locked) control sends nothing.
+    if (event->type() == QEvent::KeyPress && static_cast<QWidget*>(watched)->isEnabled()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == SetpointEdit && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             ClearError();

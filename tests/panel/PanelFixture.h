@@ -1,0 +1,73 @@
+#pragma once
+// A panel on the test's screen (offscreen) with a simulated unit on a real pty behind it, and
+// a dialog script that answers every box the panel would show.
+#include "CDXP.h"
+#include "CDevice.h"
+#include "MessageBoxes.h"
+#include "SettingsStore.h"
+#include "SimSerialServer.h"
+#include "TConnectBarFrame.h"
+#include "TMainForm.h"
+#include "TSettingsForm.h"
+
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+inline void forgetStoredSettings()
+{
+    QSettings(QLatin1String(kSettingsOrganisation), QLatin1String(kSettingsApplication)).clear();
+}
+
+struct Panel {
+    ui::DialogScript script;
+    std::unique_ptr<SimSerialServer> sim;
+    std::unique_ptr<TMainForm> main;
+    QList<QByteArray> sent; // every request packet the panel wrote, in order
+
+    explicit Panel(SimConfig config = {})
+    {
+        sim = std::make_unique<SimSerialServer>(config);
+        QString error;
+        if (!sim->start({}, &error))
+            qFatal("simulator: %s", qPrintable(error));
+        main = std::make_unique<TMainForm>();
+        main->show(); // start-up runs here
+        main->Device().SetTraceObserver([this](const LinkTraceEvent& e) {
+            if (e.direction == LinkTraceEvent::Direction::Sent && e.bytes.size() > 1)
+                sent << e.bytes;
+        });
+    }
+    ~Panel()
+    {
+        main->ReadTimer->stop();
+        main->Device().Close(); // no questions on the way out
+        main->Session().Locked = false;
+        main->close();
+    }
+    CDXP& session() { return main->Session(); }
+    CDevice& device() { return main->Device(); }
+    void connect()
+    {
+        main->Settings->Timeout = 100;
+        main->ConnectBar->SetPortText(sim->portPath());
+        session().ConnectSerial(sim->portPath(), true);
+    }
+    // Commands (and their data) the panel sent since the last call.
+    QList<QByteArray> takeSent()
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& frame : sent)
+            out << frame.mid(1, 1) + frame.mid((frame[0] & 7) == 7 ? 3 : 2, frame.size() - ((frame[0] & 7) == 7 ? 4 : 3));
+        sent.clear();
+        return out;
+    }
+    QStringList shownTexts() const
+    {
+        QStringList out;
+        for (const auto& s : script.shown())
+            out << s.kind + QLatin1Char('|') + s.caption + QLatin1Char('|') + s.text;
+        return out;
+    }
+};

@@ -1,0 +1,111 @@
+// The read cycle's small rules as pure functions, and the recently-used list rule.
+#include "CDXP.h"
+#include "LiveValues.h"
+
+#include <QTest>
+
+class TestPanelValues : public QObject {
+    Q_OBJECT
+private slots:
+    void scopeRange_data();
+    void scopeRange();
+    void channelScaling_data();
+    void channelScaling();
+    void tuningAndMeter();
+    void alarmCaptions_data();
+    void alarmCaptions();
+    void recentlyUsed();
+};
+
+void TestPanelValues::scopeRange_data()
+{
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("c1");
+    QTest::addColumn<int>("c2");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("trace 1 above: stretch at once") << 8800 << 10000 << 0 << 11000;
+    QTest::newRow("trace 2 above") << 8800 << 100 << 9000 << 9900;
+    QTest::newRow("both below size: back to 1.1 x size") << 11000 << 7000 << 100 << 8800;
+    QTest::newRow("one between size and max: unchanged") << 11000 << 8500 << 100 << 11000;
+}
+
+void TestPanelValues::scopeRange()
+{
+    QFETCH(int, max);
+    QFETCH(int, c1);
+    QFETCH(int, c2);
+    QFETCH(int, expected);
+    QCOMPARE(scopeMax(max, c1, c2, 8000), expected);
+}
+
+void TestPanelValues::channelScaling_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("plotted");
+    QTest::newRow("forward, no scale") << int(ScopeSource::Forward) << 1234 << 3000 << 1234;
+    QTest::newRow("tuning parameter, full scale size") << int(ScopeSource::TuningParameter) << 1500 << 3000 << 1500;
+    QTest::newRow("scan delta on 3000 W") << int(ScopeSource::ScanDelta) << 250 << 3000 << 1500;
+    QTest::newRow("scan delta on 8000 W") << int(ScopeSource::ScanDelta) << 405 << 8000 << 6480;
+}
+
+void TestPanelValues::channelScaling()
+{
+    QFETCH(int, source);
+    QFETCH(int, value);
+    QFETCH(int, size);
+    QFETCH(int, plotted);
+    QCOMPARE(plottedValue(static_cast<ScopeSource>(source), value, size), plotted);
+}
+
+void TestPanelValues::tuningAndMeter()
+{
+    QCOMPARE(tuningParameter(0, 100, 8000), -1); // shown as "n/a", plotted as 0
+    QCOMPARE(tuningParameter(1000, 250, 8000), 2000);
+    QCOMPARE(tuningParameter(3, 1, 8000), 2666); // truncated
+    QCOMPARE(meterValue(2170000), 410);
+    QCOMPARE(meterValue(1759500), 0);   // truncated towards zero
+    QCOMPARE(meterValue(1750000), -10);
+    LiveValues v;
+    QCOMPARE(sourceValue(ScopeSource::TuningParameter, v, -1), 0);
+}
+
+void TestPanelValues::alarmCaptions_data()
+{
+    QTest::addColumn<uint>("alarms");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("none") << 0u << "No Alarms";
+    QTest::newRow("overtemp") << 0x20u << "Overtemp";
+    QTest::newRow("line fault") << 0x80u << "Line fault";
+    QTest::newRow("RF without interlock") << 0x04000000u << "RF enable w/o interlock";
+    QTest::newRow("DeviceNet") << 0x10000000u << "Device Net time-out";
+    QTest::newRow("two at once") << 0xA0u << "Multiple faults (click for details)";
+}
+
+void TestPanelValues::alarmCaptions()
+{
+    QFETCH(uint, alarms);
+    QFETCH(QString, caption);
+    QCOMPARE(alarmCaption(alarms), caption);
+}
+
+void TestPanelValues::recentlyUsed()
+{
+    QStringList list;
+    for (int i = 1; i <= 13; ++i)
+        CDXP::AddToMru(list, QStringLiteral("h%1").arg(i));
+    QCOMPARE(list.size(), 13);
+    QCOMPARE(list.first(), QStringLiteral("h13"));
+    CDXP::AddToMru(list, QStringLiteral("h14")); // a 14th drops the oldest
+    QCOMPARE(list.size(), 13);
+    QCOMPARE(list.last(), QStringLiteral("h2"));
+    CDXP::AddToMru(list, QStringLiteral("h5")); // an existing one only moves to the front
+    QCOMPARE(list.size(), 13);
+    QCOMPARE(list.first(), QStringLiteral("h5"));
+    QCOMPARE(list.count(QStringLiteral("h5")), 1);
+    QCOMPARE(list.last(), QStringLiteral("h2"));
+}
+
+QTEST_GUILESS_MAIN(TestPanelValues)
+#include "tst_panel_values.moc"
