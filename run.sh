@@ -1,28 +1,35 @@
 #!/usr/bin/env bash
-# Builds KRN DXP and shows it working against the simulated generator, or a real unit.
+# Builds KRN DXP and starts the front panel, connected to a simulated generator or a real unit.
 set -euo pipefail
 KRN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 usage() {
   cat <<'TXT'
-Usage: ./run.sh [--port PATH] [--baud N] [--addr N] [--timeout MS]
+Usage: ./run.sh [--port PATH | --gateway HOST] [-- PANEL-OPTIONS...]
 
 Without options: builds everything, starts the simulated KRN generator (krn-sim) on a
-pseudo-terminal and identifies it with the command-line client (krn-cmd).
+pseudo-terminal and opens the front panel (krn-dxp) connected to it. Switch the output on
+(ON), type a set point and press Enter, and watch the bars, meter and scope follow.
 
-To talk to real hardware instead, name its serial port:
-  ./run.sh --port /dev/ttyUSB0               (RS-232/RS-485 adapter, 19200 baud, address 1)
-  ./run.sh --port /dev/ttyS0 --baud 9600 --addr 3
-The port is opened with 8 data bits, odd parity, 1 stop bit, no flow control.
+To drive real hardware instead:
+  ./run.sh --port /dev/ttyUSB0        a unit on a serial port (RS-232/RS-485 adapter);
+                                      the baud rate (19200), address (1) and time-out
+                                      (500 ms) are in the panel's Settings dialog
+  ./run.sh --gateway 192.168.1.50     a network gateway (TCP port 502 unless changed in
+                                      Settings); "Local gateway" means this computer
+
+Anything after -- goes to krn-dxp (for example a settings file: -- line3.dxp).
+On a machine without a display, run it under a virtual one:  xvfb-run -a ./run.sh
 TXT
 }
 
-port="" ; opts=()
+port="" ; gateway="" ; extra=()
 while (($#)); do
   case "$1" in
     -h|--help) usage; exit 0 ;;
     --port) port="${2:?--port needs a path}"; shift 2 ;;
-    --baud|--addr|--timeout) opts+=("$1" "${2:?$1 needs a value}"); shift 2 ;;
+    --gateway) gateway="${2:?--gateway needs a host}"; shift 2 ;;
+    --) shift; extra=("$@"); break ;;
     *) echo "run.sh: unknown option $1" >&2; usage >&2; exit 64 ;;
   esac
 done
@@ -32,34 +39,27 @@ krn_install_deps
 BUILD="${KRN_BUILD_DIR:-$KRN_ROOT/build}"
 krn_build "$BUILD" >/dev/null
 SIM="$BUILD/src/sim/krn-sim"
-CMD="$BUILD/src/cli/krn-cmd"
-rel() { realpath --relative-to="$PWD" "$1"; }
+PANEL="$BUILD/src/panel/krn-dxp"
 
-if [ -z "$port" ]; then
-  work="$(mktemp -d)"
-  port="$work/krn-sim"
-  "$SIM" serial --link "$port" --quiet &
-  sim_pid=$!
-  trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$work"' EXIT
-  for _ in $(seq 50); do [ -L "$port" ] && break; sleep 0.1; done
-  echo "Simulated KRN generator running on $port"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display found. The panel is a desktop window; on a machine without a" >&2
+  echo "display run it under a virtual one:   xvfb-run -a ./run.sh" >&2
+  echo "(and take a picture of it with:        import -window root shot.png)" >&2
+  exit 1
 fi
 
-echo
-echo "== Identify the unit (krn-cmd --port $port identify)"
-"$CMD" --port "$port" "${opts[@]}" identify
-echo
-echo "== Combined status read, command 219 (krn-cmd --port $port 219)"
-"$CMD" --port "$port" "${opts[@]}" 219
-cat <<TXT
+if [ -n "$gateway" ]; then
+  exec "$PANEL" --connect-network "$gateway" "${extra[@]}"
+fi
+if [ -n "$port" ]; then
+  exec "$PANEL" --connect "$port" "${extra[@]}"
+fi
 
-What next:
-  $(rel "$CMD") --help
-      every option of the command-line client
-  $(rel "$CMD") --port PORT --trace 128
-      the same command with every byte on the line shown as it goes
-  $(rel "$SIM") serial --link /tmp/krn-sim &
-      a simulated unit of your own (see --help: sizes, older units, faults on demand)
-  ./run.sh --help
-      how to point this at real hardware
-TXT
+work="$(mktemp -d)"
+link="$work/krn-sim"
+"$SIM" serial --link "$link" --quiet &
+sim_pid=$!
+trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -L "$link" ] && break; sleep 0.1; done
+echo "Simulated KRN generator running on $link; opening the panel connected to it."
+"$PANEL" --connect "$link" "${extra[@]}"

@@ -53,6 +53,8 @@ QString SimCommandLine::help()
         "  --seed N           seed of the simulation (default 1); same seed, same unit\n"
         "  --status-bits X    extra status word bits, e.g. 0x80 (line fault), 0x20 (overtemp)\n"
         "  --interlock-open   the user-port interlock is open\n"
+        "  --setpoint W       start with this set point (default 0)\n"
+        "  --output-on        start with the output on\n"
         "\n"
         "Faults on demand:\n"
         "  --fault KIND       serial: one of %1\n"
@@ -167,6 +169,11 @@ bool SimCommandLine::parse(const QStringList& args, QString* error)
             extraStatusBits = std::uint32_t(n);
         } else if (a == QLatin1String("--interlock-open")) {
             interlockOpen = true;
+        } else if (a == QLatin1String("--setpoint")) {
+            if (!number(0, 8000, &n)) return false;
+            setpoint = int(n);
+        } else if (a == QLatin1String("--output-on")) {
+            outputOn = true;
         } else if (a == QLatin1String("--fault")) {
             if (!value(&faultName)) return false;
         } else if (a == QLatin1String("--fault-count")) {

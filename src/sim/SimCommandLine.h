@@ -17,6 +17,8 @@ struct SimCommandLine {
     SimGatewayFault gatewayFault;
     std::uint32_t extraStatusBits = 0;
     bool interlockOpen = false;
+    int setpoint = 0;      // watts, set before the first request
+    bool outputOn = false; // the output already on
     bool quiet = false;
 
     // Parses arguments (without the program name). On a usage error returns false with the

@@ -1,4 +1,5 @@
 // krn-sim: a simulated KRN generator on a pseudo-terminal.
+#include "Commands.h"
 #include "SimCommandLine.h"
 #include "SimGatewayServer.h"
 #include "SimSerialServer.h"
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
     auto prepare = [&](SimModel& m) {
         m.setExtraStatusBits(cl.extraStatusBits);
         m.setInterlockOpen(cl.interlockOpen);
+        const char setpoint[2] = {char(cl.setpoint & 0xFF), char(cl.setpoint >> 8)};
+        m.handle(Cmd::SetSetpoint, QByteArray(setpoint, 2));
+        if (cl.outputOn)
+            m.handle(Cmd::OutputOn, {});
     };
     int sig = 0;
     if (cl.mode == QLatin1String("gateway")) {
