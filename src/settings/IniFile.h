@@ -32,7 +32,9 @@ public:
     bool hasSection(const QString& section) const;   // holds at least one key
     QString value(const QString& section, const QString& key, const QString& fallback) const;
     // Line breaks cannot live in a one-line value: each CR or LF is stored as a blank, so what
-    // value() returns afterwards is exactly what the file will hold.
+    // value() returns afterwards is exactly what the file will hold. Keys and section names are
+    // the program's own plain names (no '=' in a key, none starting with ';', '#' or '['); blanks
+    // around them are dropped and an empty key is ignored.
     void setValue(const QString& section, const QString& key, const QString& value);
     void eraseAll();
     bool save(QString* error = nullptr) const;        // writes atomically (QSaveFile), sections in the order first written

@@ -25,7 +25,7 @@ private slots:
     void eightBitFileReadsAsLatin1();
     void missingFileIsEmptyAndSaveCreatesIt();
     void saveFailureIsReported();
-    void oversizedFileIsRefused();
+    void unreadableFilesAreRefused();
     void badInputNeverBreaksTheReader_data();
     void badInputNeverBreaksTheReader();
 
@@ -242,8 +242,12 @@ void TestSettingsCodec::saveFailureIsReported()
     QVERIFY(!error.isEmpty());
 }
 
-void TestSettingsCodec::oversizedFileIsRefused()
+void TestSettingsCodec::unreadableFilesAreRefused()
 {
+    const IniFile folder(m_dir.path());
+    QVERIFY(!folder.readError().isEmpty());
+    QVERIFY(folder.sections().isEmpty());
+
     QByteArray bytes = "[KRN DXP]\r\nComPort=COM1\r\n";
     bytes += QByteArray(int(IniFile::kMaxFileSize), ';');
     const IniFile ini(writeFile(bytes));
