@@ -28,8 +28,11 @@ const QColor kYellow(255, 255, 0);
 
 void setColour(QLabel* l, const QColor& c)
 {
+    const QColor colour = c.isValid() ? c : l->style()->standardPalette().color(QPalette::Button);
+    if (l->palette().color(QPalette::Window) == colour)
+        return; // unchanged: no repaint every cycle
     QPalette p = l->palette();
-    p.setColor(QPalette::Window, c.isValid() ? c : l->style()->standardPalette().color(QPalette::Button));
+    p.setColor(QPalette::Window, colour);
     l->setPalette(p);
 }
 
@@ -226,7 +229,8 @@ void TMainForm::updateScope(const LiveValues& v, int size, int tuning)
     const int max = scopeMax(zScope1->max(), c1, c2, size);
     if (max != zScope1->max())
         zScope1->setMax(max);
-    zScope1->setGridYstep(zScope1->max() / 10);
+    if (zScope1->gridYstep() != zScope1->max() / 10)
+        zScope1->setGridYstep(zScope1->max() / 10);
     zScope1->setChannel1(c1);
     zScope1->setChannel2(c2);
     Ch1LabelUp->setText(QString::number(raw1));
