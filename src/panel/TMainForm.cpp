@@ -65,7 +65,7 @@ QLabel* indicator(const QString& name, const QString& caption, QWidget* parent)
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Raised);
     l->setAutoFillBackground(true);
-    l->setMinimumWidth(96);
+    l->setMinimumWidth(84);
     l->setMinimumHeight(24);
     return l;
 }
@@ -85,7 +85,7 @@ QLabel* readout(const QString& name, const QString& text, QWidget* parent)
     f.setBold(true);
     f.setPointSize(f.pointSize() + 2);
     l->setFont(f);
-    l->setMinimumWidth(110);
+    l->setMinimumWidth(88);
     l->setMargin(3);
     return l;
 }
@@ -152,7 +152,10 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     statusRow->addWidget(Status);
     column->addWidget(statusPanel);
     setCentralWidget(central);
-    resize(1200, 760);
+    QSize size(1200, 760);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    resize(size);
 
     wireSession();
 }
@@ -361,9 +364,9 @@ QWidget* TMainForm::buildCentre()
         (*bar)->setMin(0);
         (*bar)->setMax(8000);
         (*bar)->setCaption(QString());
-        (*bar)->setMinimumSize(240, 24);
+        (*bar)->setMinimumSize(150, 24);
         *dig = readout(digName, QStringLiteral("0"), box);
-        (*dig)->setMinimumWidth(80);
+        (*dig)->setMinimumWidth(64);
         row->addWidget(*bar, 1);
         row->addWidget(*dig);
         row->addWidget(new QLabel(QStringLiteral("Watts"), box));
@@ -439,7 +442,7 @@ QWidget* TMainForm::buildPages()
     zScope1->setMax(1000);
     zScope1->setGridYstep(100);
     zScope1->setBeam2Color(QColor(0, 255, 255));
-    zScope1->setMinimumSize(300, 200);
+    zScope1->setMinimumSize(220, 200);
     zScope1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* labels = new QHBoxLayout;
     Ch1LabelUp = new QLabel(QStringLiteral("---"), ScopeTab);
