@@ -213,12 +213,13 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
     if (!stopped && !host.isEmpty()) {
         m_main.ConnectBar->RemoteBtn()->setEnabled(false);
         m_main.Status->SetRemoteText(QStringLiteral("Connecting..."));
+        const QString address = m_device->GatewayAddress(); // a failed connect clears it
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const int code = m_device->ConnectGateway(m_main.Settings->TCPPort);
         QApplication::restoreOverrideCursor();
         if (code != 0) {
             failed = true;
-            ui::Notice(&m_main, QStringLiteral("Can't connect to ") + host + QLatin1Char('\n') + m_device->ErrorText(), kConnect);
+            ui::Notice(&m_main, QStringLiteral("Can't connect to ") + address + QLatin1Char('\n') + m_device->ErrorText(), kConnect);
         }
         m_main.ConnectBar->RemoteBtn()->setEnabled(true);
     }

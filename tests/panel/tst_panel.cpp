@@ -3,6 +3,7 @@
 #include "PanelFixture.h"
 
 #include "Beep.h"
+#include "SimGatewayServer.h"
 #include "Commands.h"
 #include "TStatusFrame.h"
 #include "TzGauge.h"
@@ -51,6 +52,7 @@ private slots:
     void settingsRoundTrip();
     void settingsFileNotices();
     void lockDisablesEverythingThatSends();
+    void throughANetworkGateway();
 };
 
 void TestPanel::initTestCase()
@@ -453,6 +455,39 @@ void TestPanel::lockDisablesEverythingThatSends()
     p.session().ToggleLock();
     QVERIFY(!p.session().Locked);
     QVERIFY(p.script.shown().isEmpty());
+}
+
+void TestPanel::throughANetworkGateway()
+{
+    SimGatewayServer gateway{SimGatewayServer::Options{}};
+    QString error;
+    QVERIFY(gateway.start(&error));
+    Panel p;
+    TMainForm& w = *p.main;
+    w.Settings->TCPPort = gateway.port();
+    p.session().SetConnMode(1);
+    QVERIFY(p.session().ConnectNetwork(QStringLiteral("127.0.0.1"), true));
+    QCOMPARE(p.session().ConnMode, 1); // the gateway serves its unit directly
+    QVERIFY(p.device().IsOpen());
+    QVERIFY(w.ReadTimer->isActive());
+    QCOMPARE(w.Status->RemotePanelText(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(p.session().GatewayHosts, QStringList{QStringLiteral("127.0.0.1")});
+    QVERIFY(p.script.shown().isEmpty());
+
+    QVERIFY(p.session().ConnectNetwork(QString(), true)); // an empty host only disconnects
+    QVERIFY(!p.device().GatewayConnected());
+    QVERIFY(!w.ReadTimer->isActive());
+
+    const int port = gateway.port();
+    gateway.stop();
+    w.Settings->TCPPort = port;
+    QVERIFY(p.session().ConnectNetwork(QStringLiteral("127.0.0.1"), true));
+    QVERIFY(p.session().ConnectNetwork(QStringLiteral("gateway.plant.example"), true));
+    QCOMPARE(p.shownTexts(), (QStringList{
+                                 QStringLiteral("notice|Connect|Can't connect to 127.0.0.1\n[10061] No server application running"),
+                                 QStringLiteral("notice|Connect|Can't find site:\ngateway.plant.example"),
+                             }));
+    QVERIFY(!p.device().GatewayConnected());
 }
 
 QTEST_MAIN(TestPanel)
