@@ -596,8 +596,8 @@ void TMainForm::ClearError()
 
 void TMainForm::SetCaptionText(const QString& title)
 {
+    // Only the window title: a display name set on the application would be appended to it.
     setWindowTitle(title);
-    QApplication::setApplicationDisplayName(QString());
 }
 
 void TMainForm::Exchange(SettingsStore& store)
