@@ -447,10 +447,18 @@ QWidget* TMainForm::buildPages()
     auto* labels = new QHBoxLayout;
     Ch1LabelUp = new QLabel(QStringLiteral("---"), ScopeTab);
     Ch1LabelUp->setObjectName(QStringLiteral("Ch1LabelUp"));
-    Ch1LabelUp->setStyleSheet(QStringLiteral("color: rgb(0,160,0); font-weight: bold"));
+    QFont bold = Ch1LabelUp->font();
+    bold.setBold(true);
+    Ch1LabelUp->setFont(bold);
+    QPalette p1 = Ch1LabelUp->palette();
+    p1.setColor(QPalette::WindowText, QColor(0, 160, 0));
+    Ch1LabelUp->setPalette(p1);
     Ch2LabelUp = new QLabel(QStringLiteral("---"), ScopeTab);
     Ch2LabelUp->setObjectName(QStringLiteral("Ch2LabelUp"));
-    Ch2LabelUp->setStyleSheet(QStringLiteral("color: rgb(0,150,170); font-weight: bold"));
+    Ch2LabelUp->setFont(bold);
+    QPalette p2 = Ch2LabelUp->palette();
+    p2.setColor(QPalette::WindowText, QColor(0, 150, 170));
+    Ch2LabelUp->setPalette(p2);
     labels->addWidget(Ch1LabelUp);
     labels->addStretch(1);
     labels->addWidget(Ch2LabelUp);
@@ -466,8 +474,14 @@ QWidget* TMainForm::buildPages()
     SelCh2->setObjectName(QStringLiteral("SelCh2"));
     for (QComboBox* c : {SelCh1, SelCh2})
         c->addItems(sources);
-    SelCh1->setStyleSheet(QStringLiteral("QComboBox { background: rgb(0,255,0); }"));
-    SelCh2->setStyleSheet(QStringLiteral("QComboBox { background: rgb(0,255,255); }"));
+    // Colour through the palette, not a style sheet: a style sheet gives every paint a fresh
+    // palette, so the style's pixmap cache would never hit.
+    for (auto [box, colour] : {std::pair{SelCh1, QColor(0, 255, 0)}, std::pair{SelCh2, QColor(0, 255, 255)}}) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Button, colour);
+        p.setColor(QPalette::Base, colour);
+        box->setPalette(p);
+    }
     SelCh1->setToolTip(QStringLiteral("First scope channel"));
     SelCh2->setToolTip(QStringLiteral("Second scope channel"));
     selectors->addWidget(SelCh1);
