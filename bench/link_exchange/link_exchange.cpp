@@ -144,8 +144,12 @@ int main(int argc, char** argv)
     // Time-out lateness: a silent unit, time-out 100 ms, so the acknowledge wait is bounded
     // by 105 ms.
     server.setFault({SimFault::Kind::Silent, -1, 0});
+    device.Close(); // the terminal takes one client at a time
     CDevice silent;
-    silent.Open(server.portPath(), 19200, 100, 1);
+    if (silent.Open(server.portPath(), 19200, 100, 1) != 0) {
+        std::fprintf(stderr, "open failed: %s\n", qPrintable(silent.ErrorText()));
+        return 1;
+    }
     std::vector<double> lateness;
     for (int i = 0; i < 10; ++i) {
         const auto t = Clock::now();
