@@ -42,71 +42,125 @@ void noDelay(int fd)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-// The floor: a TCP peer that answers each 21-byte request with the 33-byte reply, over
-// loopback with TCP_NODELAY on both ends.
-class RawPingPong {
+// One peer for both sides of the comparison: it reads each request frame (6-byte header, then
+// the bytes its length field counts) and answers with the 33-byte reply of command 219. Both
+// the link object and the raw ping-pong talk to it, so only the client side differs.
+class CannedGateway {
 public:
-    RawPingPong()
+    CannedGateway()
     {
-        m_requestSize = gw::buildRequest(Cmd::ReadStatusBlock, nullptr, 0, m_request);
         m_reply = gatewayReplyFrame(Cmd::ReadStatusBlock, QByteArray(21, '\0'));
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(m_listener, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        ::listen(m_listener, 1);
+        ::listen(m_listener, 4);
         socklen_t len = sizeof at;
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&at), &len);
-        m_server = std::thread([this] {
-            const int fd = ::accept(m_listener, nullptr, nullptr);
-            noDelay(fd);
-            char in[gw::kMaxRequestFrame];
-            while (readExactly(fd, in, m_requestSize))
-                ::send(fd, m_reply.constData(), static_cast<size_t>(m_reply.size()), 0);
-            ::close(fd);
+        m_port = ntohs(at.sin_port);
+        m_acceptor = std::thread([this] {
+            for (int i = 0; i < 2; ++i) {
+                const int fd = ::accept(m_listener, nullptr, nullptr);
+                if (fd < 0)
+                    return;
+                noDelay(fd);
+                m_peers.emplace_back([this, fd] {
+                    char in[1024];
+                    while (readExactly(fd, in, 6)) {
+                        const int rest = ((in[4] & 0xFF) << 8) | (in[5] & 0xFF);
+                        if (rest > int(sizeof in) - 6 || !readExactly(fd, in + 6, rest))
+                            break;
+                        ::send(fd, m_reply.constData(), static_cast<size_t>(m_reply.size()), 0);
+                    }
+                    ::close(fd);
+                });
+            }
         });
-        m_client = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(m_client, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        noDelay(m_client);
     }
-    ~RawPingPong()
+    ~CannedGateway()
     {
-        ::close(m_client);
-        m_server.join();
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_acceptor.join();
+        for (std::thread& t : m_peers)
+            t.join();
         ::close(m_listener);
     }
+    int port() const { return m_port; }
+    int replySize() const { return static_cast<int>(m_reply.size()); }
+
+private:
+    QByteArray m_reply;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_acceptor;
+    std::vector<std::thread> m_peers;
+};
+
+class RawClient {
+public:
+    RawClient(int port, int replySize) : m_replySize(replySize)
+    {
+        m_requestSize = gw::buildRequest(Cmd::ReadStatusBlock, nullptr, 0, m_request);
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(static_cast<std::uint16_t>(port));
+        ::connect(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        noDelay(m_fd);
+    }
+    ~RawClient() { ::close(m_fd); }
     double exchangeUs()
     {
         char in[1024];
         const auto t = Clock::now();
-        ::send(m_client, m_request, static_cast<size_t>(m_requestSize), 0);
-        readExactly(m_client, in, static_cast<int>(m_reply.size()));
+        ::send(m_fd, m_request, static_cast<size_t>(m_requestSize), 0);
+        readExactly(m_fd, in, m_replySize);
         return microsSince(t);
     }
 
 private:
     std::uint8_t m_request[gw::kMaxRequestFrame];
     int m_requestSize = 0;
-    QByteArray m_reply;
-    int m_listener = -1, m_client = -1;
-    std::thread m_server;
+    int m_replySize = 0;
+    int m_fd = -1;
 };
+
+// For information: the same exchange against the simulated gateway, which also runs the
+// generator model for each request.
+double simulatedGatewayUs()
+{
+    SimGatewayServer server{SimGatewayServer::Options{}};
+    QString error;
+    CDevice device;
+    device.SetGateway(QStringLiteral("127.0.0.1"));
+    if (!server.start(&error) || device.ConnectGateway(server.port()) != 0)
+        return -1;
+    std::vector<double> times;
+    for (int i = 0; i < kPerBatch * 4; ++i) {
+        const auto t = Clock::now();
+        if (device.Execute(Cmd::ReadStatusBlock) != 0)
+            return -1;
+        times.push_back(microsSince(t));
+    }
+    return medianOf(times);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    SimGatewayServer server{SimGatewayServer::Options{}};
-    QString error;
+    pinToOneCpu();
+    CannedGateway peer;
+    RawClient raw(peer.port(), peer.replySize());
     CDevice device;
     device.SetGateway(QStringLiteral("127.0.0.1"));
-    if (!server.start(&error) || device.ConnectGateway(server.port()) != 0) {
-        std::fprintf(stderr, "gateway_exchange: no gateway: %s%s\n", qPrintable(error), qPrintable(device.ErrorText()));
+    if (device.ConnectGateway(peer.port()) != 0) {
+        std::fprintf(stderr, "gateway_exchange: no gateway: %s\n", qPrintable(device.ErrorText()));
         return 1;
     }
-    RawPingPong raw;
 
     // Alternate batches of both, so a change in the machine's load hits both alike.
     std::vector<double> tunnelTimes, rawTimes;
@@ -128,8 +182,9 @@ int main(int argc, char** argv)
     }
     const double tunnel = medianOf(tunnelTimes);
     const double floor = medianOf(rawTimes);
-    std::printf("gateway_exchange (command 219 through the tunnel + simulated gateway): median %.1f us over %zu\n", tunnel, tunnelTimes.size());
-    std::printf("raw TCP ping-pong (21-byte request, 33-byte reply, loopback):        median %.1f us over %zu\n", floor, rawTimes.size());
+    std::printf("through the simulated gateway (model included, for information): median %.1f us\n", simulatedGatewayUs());
+    std::printf("gateway_exchange (command 219 through the link object's tunnel): median %.1f us over %zu\n", tunnel, tunnelTimes.size());
+    std::printf("raw TCP ping-pong (21-byte request, 33-byte reply, same peer):   median %.1f us over %zu\n", floor, rawTimes.size());
     std::printf("ratio gateway_exchange: %.2f (target <= 1.3)\n", tunnel / floor);
     return 0;
 }

@@ -105,6 +105,7 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    pinToOneCpu();
     SimSerialServer server{SimConfig{}};
     QString error;
     if (!server.start({}, &error)) {

@@ -48,6 +48,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true); // leave the user's stored settings alone
     QApplication app(argc, argv);
+    pinToOneCpu();
     ui::DialogScript noDialogs;
 
     SimSerialServer sim{SimConfig{}};
