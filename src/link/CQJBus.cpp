@@ -37,7 +37,7 @@ qint64 monotonicNs()
 
 using Clock = std::chrono::steady_clock;
 
-// A request must never fail because the link object cannot express it.
+// The refusal text for a request the length byte cannot describe.
 QString requestTooLong(int length)
 {
     return QStringLiteral("Request too long: %1 data bytes (at most %2)").arg(length).arg(qj::kMaxData);

@@ -80,7 +80,6 @@ public:
     static QString FallbackPortList();
 
 protected:
-    void SetErrorText(const QString& text) { m_errorText = text; }
     // The reply as text: at most maxBytes of the bytes that arrived, ending at a zero byte.
     QString ReplyText(int maxBytes) const;
 

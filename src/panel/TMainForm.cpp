@@ -514,9 +514,7 @@ void TMainForm::wireSession()
 {
     CDXP& s = *m_session;
     connect(ReadTimer, &QTimer::timeout, this, [&s] { s.ReadTick(); });
-    connect(ReadTimerBtn, &QToolButton::clicked, this, [this, &s] {
-        s.ToggleReadTimer();
-    });
+    connect(ReadTimerBtn, &QToolButton::clicked, this, [&s] { s.ToggleReadTimer(); });
     connect(ReadTimerMenuItem, &QAction::triggered, this, [&s] { s.ToggleReadTimer(); });
     connect(LockBtn, &QToolButton::clicked, this, [&s] { s.ToggleLock(); });
     connect(LockMenuItem, &QAction::triggered, this, [&s] { s.ToggleLock(); });
