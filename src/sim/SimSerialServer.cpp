@@ -214,8 +214,10 @@ void SimSerialServer::handleFrame(const std::uint8_t* frame, int size, bool chec
     }
     if (delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    send(answer);
+    // Counted before the bytes go out: a client that has read the answer must
+    // already see it counted, or a test reading the count races this thread.
     ++m_answered;
+    send(answer);
 }
 
 void SimSerialServer::send(const QByteArray& bytes)
