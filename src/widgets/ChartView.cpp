@@ -50,12 +50,13 @@ double labelStep(double range, double increment, double maxLabels)
 } // namespace
 
 ChartView::ChartView(QWidget *parent)
-    : QChartView(parent)
+    // The chart is handed to the base constructor: replacing the view's default chart
+    // later with setChart() would release the default one to nobody and leak it.
+    : QChartView(new QChart, parent)
 {
-    auto *c = new QChart;
+    QChart *c = chart();
     c->legend()->setVisible(true);
     c->legend()->setAlignment(Qt::AlignBottom);
-    setChart(c);
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::NoRubberBand);
     setDragMode(QGraphicsView::NoDrag);
