@@ -187,8 +187,10 @@ int CQJBus::Execute(int command)
         }
     }
     // Command 0 carries a gateway's own control requests; on a serial line nothing is sent.
+    // A set command's reply without data bytes carries no CSR: the short form's third head
+    // byte is then the checksum, which must not pass for a refusal.
     if (status == 0 && command >= 1 && command <= 127)
-        status = m_buffer[0];
+        status = m_replyLength > 0 ? m_buffer[0] : 0;
     m_writePos = 0;
     return status;
 }
@@ -336,9 +338,11 @@ int CQJBus::ConnectGateway(int tcpPort)
     if (m_gatewayAddress.isEmpty())
         return 0;
     m_errorText.clear();
-    if (m_socket >= 0) { // a second connect replaces the first
+    if (m_socket >= 0) { // a second connect replaces the first, port included
         ::close(m_socket);
         m_socket = -1;
+        m_gatewayHandle = 0;
+        m_portName.clear();
     }
 
     sockaddr_in to{};
@@ -491,6 +495,9 @@ int CQJBus::tunnelOnce(const std::uint8_t* frame, int size)
         m_errorText = reply.errorText;
         return reply.status;
     }
+    // Cleared first, as on the serial side: a set command's empty reply reads as CSR 0, and
+    // nothing of the request is read back as reply bytes.
+    m_buffer.fill(0);
     std::memcpy(m_buffer.data(), in + gw::kReplyDataOffset, static_cast<std::size_t>(reply.dataBytes));
     m_replyLength = reply.replyLength;
     return 0;

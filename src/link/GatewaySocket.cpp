@@ -34,6 +34,12 @@ int receiveAnswer(int fd, std::uint8_t* in, int capacity, int waitMs, int* got, 
     *got = 0;
     for (;;) {
         const int expected = expectedSize(in, *got);
+        if (expected > capacity) {
+            // The rest of such an answer would be read as the answer to the next request;
+            // the stream cannot be brought back into step, so the connection goes.
+            *error = QStringLiteral("Wrong packet length (%1 bytes announced, at most %2)").arg(expected).arg(capacity);
+            return LinkStatus::GatewayLost;
+        }
         const int need = expected == 0 ? kMbapSize : std::min(expected, capacity);
         if (*got >= need)
             return 0;

@@ -26,10 +26,10 @@ QString alarmCaption(std::uint32_t alarms)
     }
 }
 
-int tuningParameter(int forward, int reflected, int size)
+std::optional<int> tuningParameter(int forward, int reflected, int size)
 {
     if (forward < 1)
-        return -1;
+        return std::nullopt;
     return static_cast<int>(static_cast<long long>(reflected) * size / forward);
 }
 
@@ -44,7 +44,7 @@ int sourceValue(ScopeSource source, const LiveValues& v, int tuningParameter)
     case ScopeSource::Forward: return v.forward;
     case ScopeSource::Reflected: return v.reflected;
     case ScopeSource::Load: return v.load;
-    case ScopeSource::TuningParameter: return tuningParameter < 0 ? 0 : tuningParameter;
+    case ScopeSource::TuningParameter: return tuningParameter;
     case ScopeSource::ScanDelta: return (v.frequency - 1760000) / 1000;
     case ScopeSource::Setpoint: return v.setpoint;
     }

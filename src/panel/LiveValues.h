@@ -2,6 +2,7 @@
 // The generator's live values as the read cycle decodes them, and the small rules that turn
 // them into what the panel shows. Pure functions, so they are tested as such.
 #include <QString>
+#include <optional>
 #include <cstdint>
 
 namespace Status {
@@ -36,14 +37,16 @@ struct LiveValues {
     int vswr = 0;      // thousandths
 };
 
-// The combined status block (21 bytes) of newer units.
+// The combined status block of newer units.
+constexpr int kStatusBlockLength = 21;
 LiveValues decodeStatusBlock(const std::uint8_t* reply);
 
 // The alarm line's caption for the alarm bits present (0: "No Alarms").
 QString alarmCaption(std::uint32_t alarms);
 
-// Reflected power x size / forward, truncated; -1 when forward is below 1 (shown "n/a").
-int tuningParameter(int forward, int reflected, int size);
+// Reflected power x size / forward, truncated; none when forward is below 1 (shown "n/a",
+// plotted as 0). A negative reflected reading gives a negative parameter, shown as it is.
+std::optional<int> tuningParameter(int forward, int reflected, int size);
 
 // The frequency meter's value: kHz above 1760 kHz, truncated towards zero.
 int meterValue(int frequencyHz);

@@ -89,7 +89,9 @@ void TMainForm::setSetpointPosition(int value)
 
 void TMainForm::SendSetpoint()
 {
-    const int value = std::max(0, ui::TextToInt(SetpointEdit->text()));
+    // The unit takes 16 bits. A larger number must not wrap round to a valid but different
+    // power (70000 would be 4464 W); held at the top it is refused by the unit as out of range.
+    const int value = std::clamp(ui::TextToInt(SetpointEdit->text()), 0, 0xFFFF);
     DataBuf[0] = static_cast<std::uint8_t>(value & 0xFF);
     DataBuf[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
     if (SendCommand(Cmd::SetSetpoint, 2) == 0)
@@ -100,9 +102,7 @@ void TMainForm::SendSetpoint()
 
 void TMainForm::SetpointScrollBarChange(int value)
 {
-    // Keyboard changes go through setpointKey; only a drag or click with the mouse acts here.
-    if (!(QApplication::mouseButtons() & Qt::LeftButton))
-        return;
+    // Keyboard changes go through setpointKey; this is the mouse's way to move the bar.
     SetpointEdit->setText(QString::number(value));
     setPending(true);
     if (SetpointCheckBox->isChecked())
@@ -159,11 +159,11 @@ void TMainForm::UpdateControlStates()
     DCOffBtn->setToolTip(control ? QStringLiteral("Turn output Off") : kNotSupported);
     SetpointBtn->setToolTip(control ? QStringLiteral("Send requested set point value") : kNotSupported);
     SetPointGroupBox->setToolTip(hint);
-    if (!m_pending) {
-        QPalette p = SetpointEdit->palette();
-        p.setColor(QPalette::Base, QApplication::palette().color(c ? QPalette::Base : QPalette::Button));
-        SetpointEdit->setPalette(p);
-    }
+    // A disabled box shows the face colour; the pending mark comes back when it is enabled again.
+    QPalette p = SetpointEdit->palette();
+    p.setColor(QPalette::Base, !c ? QApplication::palette().color(QPalette::Button)
+                                  : m_pending ? kPendingEdit : QApplication::palette().color(QPalette::Base));
+    SetpointEdit->setPalette(p);
     // The scan window, tuning panel and internal-log controls come with their own windows;
     // their menu entries stay unavailable until then.
 }

@@ -3,6 +3,7 @@
 #include "CDXP.h"
 #include "CDevice.h"
 #include "Commands.h"
+#include "LinkStatus.h"
 #include "Beep.h"
 #include "Numbers.h"
 #include "TMainForm.h"
@@ -108,27 +109,27 @@ int TMainForm::ReadCycle()
     int n = 0;
     int status = 0;
     if (d.HasStatusBlock) {
-        if ((status = SendCommand(Cmd::ReadStatusBlock, 0, &n)) < 0)
+        if ((status = readValues(Cmd::ReadStatusBlock, kStatusBlockLength)) < 0)
             return status;
         v = decodeStatusBlock(DataBuf.data());
     } else {
-        if ((status = SendCommand(Cmd::ReadStatus, 0, &n)) < 0)
+        if ((status = readValues(Cmd::ReadStatus, 4)) < 0)
             return status;
         v.status = static_cast<std::uint32_t>(readInt32(DataBuf.data()));
-        if ((status = SendCommand(Cmd::ReadForwardPower, 0, &n)) < 0)
+        if ((status = readValues(Cmd::ReadForwardPower, 2)) < 0)
             return status;
         v.forward = readInt16(DataBuf.data());
-        if ((status = SendCommand(Cmd::ReadReflectedPower, 0, &n)) < 0)
+        if ((status = readValues(Cmd::ReadReflectedPower, 2)) < 0)
             return status;
         v.reflected = readInt16(DataBuf.data());
         v.load = std::max(0, v.forward - v.reflected);
-        if ((status = SendCommand(Cmd::ReadGamma, 0, &n)) < 0)
+        if ((status = readValues(Cmd::ReadGamma, 2)) < 0)
             return status;
         v.gamma = readUInt16(DataBuf.data());
-        if ((status = SendCommand(Cmd::ReadVswr, 0, &n)) < 0)
+        if ((status = readValues(Cmd::ReadVswr, 2)) < 0)
             return status;
         v.vswr = readUInt16(DataBuf.data());
-        if ((status = SendCommand(Cmd::ReadFrequency, 0, &n)) < 0)
+        if ((status = readValues(Cmd::ReadFrequency, 4)) < 0)
             return status;
         v.frequency = readInt32(DataBuf.data());
         if (d.DnMacId < 64) {
@@ -139,8 +140,10 @@ int TMainForm::ReadCycle()
             std::memcpy(DataBuf.data(), Cmd::kServiceAccessCode, 4);
             SendCommand(Cmd::ServiceAccess, 4, &n);
             DataBuf[0] = 17;
-            SendCommand(Cmd::ReadParameter, 1, &n);
-            v.setpoint = static_cast<int>(static_cast<long long>(readInt16(DataBuf.data())) * size / 10000);
+            if (SendCommand(Cmd::ReadParameter, 1, &n) == 0 && n >= 2)
+                v.setpoint = static_cast<int>(static_cast<long long>(readInt16(DataBuf.data())) * size / 10000);
+            else
+                v.setpointKnown = false; // better "n/a" than a value left over from another reply
         }
     }
     Goal->setText(v.setpointKnown ? QString::number(v.setpoint) : QStringLiteral("n/a"));
@@ -149,6 +152,20 @@ int TMainForm::ReadCycle()
     updateScope(v, size, m_tuningParameter);
     Last = v;
     return status < 0 ? status : 0;
+}
+
+// One read command of the cycle. A reply shorter than its layout would leave bytes of an
+// earlier reply in DataBuf and show them as live values; it counts as a failed read instead.
+int TMainForm::readValues(int command, int expected)
+{
+    int n = 0;
+    const int status = SendCommand(command, 0, &n);
+    if (status < 0 || n >= expected || m_session->Demo) // demo mode sends nothing and reads nothing
+        return status;
+    Status->SetCommState(2);
+    Status->ShowCommandResult(LinkStatus::ReadFailed, command,
+                              QStringLiteral("Short reply: %1 of %2 bytes").arg(n).arg(expected));
+    return LinkStatus::ReadFailed;
 }
 
 void TMainForm::showIndicators(const LiveValues& v)
@@ -212,8 +229,9 @@ void TMainForm::showReadouts(const LiveValues& v, int size)
     VSWR->setText(ui::RealToText(v.vswr * 0.001, 3));
     FreqLabel->setText(QString::number(v.frequency) + QStringLiteral(" Hz"));
     FMeter->setValue(meterValue(v.frequency));
-    m_tuningParameter = tuningParameter(v.forward, v.reflected, size);
-    TuningP->setText(m_tuningParameter < 0 ? QStringLiteral("n/a") : QString::number(m_tuningParameter));
+    const std::optional<int> parameter = tuningParameter(v.forward, v.reflected, size);
+    m_tuningParameter = parameter.value_or(0);
+    TuningP->setText(parameter ? QString::number(*parameter) : QStringLiteral("n/a"));
 }
 
 void TMainForm::updateScope(const LiveValues& v, int size, int tuning)

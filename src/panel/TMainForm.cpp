@@ -1,4 +1,5 @@
 #include "TMainForm.h"
+#include "ChannelComboBox.h"
 
 #include "CDXP.h"
 #include "CDevice.h"
@@ -417,6 +418,9 @@ QWidget* TMainForm::buildCentre()
     SetpointEdit->setToolTip(QStringLiteral("Setpoint value"));
     SetpointEdit->setMaximumWidth(90);
     SetpointBtn = speedButton(QStringLiteral("SetpointBtn"), QStringLiteral("Send"), QStringLiteral("Send requested setpoint value"), SetPointGroupBox, false);
+    QFont sendFont = SetpointBtn->font(); // the unmarked caption, as after a send
+    sendFont.setPointSize(8);
+    SetpointBtn->setFont(sendFont);
     SetpointCheckBox = new QCheckBox(QStringLiteral("Send on slider change"), SetPointGroupBox);
     SetpointCheckBox->setObjectName(QStringLiteral("SetpointCheckBox"));
     SetpointCheckBox->setToolTip(QStringLiteral("Send on slider change"));
@@ -442,35 +446,45 @@ QWidget* TMainForm::buildPages()
     zScope1->setMax(1000);
     zScope1->setGridYstep(100);
     zScope1->setBeam2Color(QColor(0, 255, 255));
+    zScope1->setShowBeam2(true);
     zScope1->setMinimumSize(220, 200);
     zScope1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* labels = new QHBoxLayout;
-    Ch1LabelUp = new QLabel(QStringLiteral("---"), ScopeTab);
+    // The value labels sit over the scope's top left corner, on its black face, in the
+    // colours of their traces, so each number reads as belonging to its beam.
+    auto* labels = new QHBoxLayout(zScope1);
+    labels->setContentsMargins(6, 4, 6, 4);
+    labels->setSpacing(16);
+    Ch1LabelUp = new QLabel(QStringLiteral("---"), zScope1);
     Ch1LabelUp->setObjectName(QStringLiteral("Ch1LabelUp"));
     QFont bold = Ch1LabelUp->font();
     bold.setBold(true);
     Ch1LabelUp->setFont(bold);
     QPalette p1 = Ch1LabelUp->palette();
-    p1.setColor(QPalette::WindowText, QColor(0, 160, 0));
+    p1.setColor(QPalette::WindowText, QColor(0, 255, 0));
     Ch1LabelUp->setPalette(p1);
-    Ch2LabelUp = new QLabel(QStringLiteral("---"), ScopeTab);
+    Ch2LabelUp = new QLabel(QStringLiteral("---"), zScope1);
     Ch2LabelUp->setObjectName(QStringLiteral("Ch2LabelUp"));
     Ch2LabelUp->setFont(bold);
     QPalette p2 = Ch2LabelUp->palette();
-    p2.setColor(QPalette::WindowText, QColor(0, 150, 170));
+    p2.setColor(QPalette::WindowText, QColor(0, 255, 255));
     Ch2LabelUp->setPalette(p2);
-    labels->addWidget(Ch1LabelUp);
+    for (QLabel* l : {Ch1LabelUp, Ch2LabelUp})
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    labels->addWidget(Ch1LabelUp, 0, Qt::AlignTop);
+    labels->addWidget(Ch2LabelUp, 0, Qt::AlignTop);
     labels->addStretch(1);
-    labels->addWidget(Ch2LabelUp);
-    col->addLayout(labels);
     col->addWidget(zScope1, 1);
     const QStringList sources{QStringLiteral("Forward Power"), QStringLiteral("Reflected Power"),
                               QStringLiteral("Load Power"), QStringLiteral("Tuning Parameter"),
                               QStringLiteral("Scan Delta Freq. (kHz)"), QStringLiteral("Setpoint")};
     auto* selectors = new QHBoxLayout;
-    SelCh1 = new QComboBox(ScopeTab);
+    auto* ch1 = new ChannelComboBox(ScopeTab);
+    auto* ch2 = new ChannelComboBox(ScopeTab);
+    for (ChannelComboBox* c : {ch1, ch2})
+        connect(c, &ChannelComboBox::popupClosed, this, [this] { PageControl1->setFocus(); });
+    SelCh1 = ch1;
     SelCh1->setObjectName(QStringLiteral("SelCh1"));
-    SelCh2 = new QComboBox(ScopeTab);
+    SelCh2 = ch2;
     SelCh2->setObjectName(QStringLiteral("SelCh2"));
     for (QComboBox* c : {SelCh1, SelCh2})
         c->addItems(sources);
@@ -578,11 +592,14 @@ void TMainForm::wireSession()
         SendSetpoint();
     });
     connect(SetpointEdit, &QLineEdit::textEdited, this, [this] { setPending(true); });
-    connect(SetpointScrollBar, &QScrollBar::valueChanged, this, &TMainForm::SetpointScrollBarChange);
+    // Every move the user makes with the mouse (drag, click on the track or an arrow, wheel, the
+    // bar's context menu) is an action; range changes and our own positioning are not.
+    connect(SetpointScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderNoAction)
+            SetpointScrollBarChange(SetpointScrollBar->sliderPosition());
+    });
     SetpointEdit->installEventFilter(this);
     SetpointScrollBar->installEventFilter(this);
-    for (QComboBox* c : {SelCh1, SelCh2})
-        connect(c, QOverload<int>::of(&QComboBox::activated), this, [this] { PageControl1->setFocus(); });
 }
 
 int TMainForm::SendCommand(int command, int requestLength, int* replyLength, bool quiet)

@@ -120,6 +120,7 @@ private:
     QWidget* buildPages();
     void wireSession();
     void showIndicators(const LiveValues& v);
+    int readValues(int command, int expected);
     void showReadouts(const LiveValues& v, int size);
     void updateScope(const LiveValues& v, int size, int tuning);
     void setPending(bool pending);

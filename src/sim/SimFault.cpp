@@ -12,6 +12,7 @@ const std::pair<const char*, SimFault::Kind> kKinds[] = {
     {"truncate", SimFault::Kind::Truncate},
     {"garbage", SimFault::Kind::Garbage},
     {"silent-after", SimFault::Kind::SilentAfter},
+    {"empty", SimFault::Kind::Empty},
 };
 } // namespace
 

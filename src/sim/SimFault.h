@@ -13,6 +13,7 @@ struct SimFault {
         Truncate,    // ACK, then only the first part of the reply
         Garbage,     // a few random bytes instead of ACK and reply
         SilentAfter, // answer `param` requests normally, then nothing
+        Empty,       // ACK, then a well-formed reply without data bytes
     };
     Kind kind = Kind::None;
     int count = -1; // requests it applies to; -1 until cleared

@@ -20,6 +20,8 @@ const std::pair<const char*, SimGatewayFault::Kind> kKinds[] = {
     {"busy", SimGatewayFault::Kind::Busy},
     {"exception", SimGatewayFault::Kind::Exception},
     {"short-length", SimGatewayFault::Kind::ShortLength},
+    {"oversize", SimGatewayFault::Kind::Oversize},
+    {"empty", SimGatewayFault::Kind::Empty},
     {"split", SimGatewayFault::Kind::Split},
     {"close", SimGatewayFault::Kind::Close},
     {"no-answer", SimGatewayFault::Kind::NoAnswer},
@@ -235,11 +237,16 @@ QByteArray SimGatewayServer::answer(Client& client, int command, const QByteArra
     } else {
         SimModel& unit = *m_units[static_cast<std::size_t>(std::max(0, client.openPort))];
         unit.advanceTo(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started).count());
-        reply = gatewayReplyFrame(command, unit.handle(command, data));
+        const QByteArray answer = unit.handle(command, data);
+        reply = gatewayReplyFrame(command, fault == SimGatewayFault::Kind::Empty ? QByteArray() : answer);
     }
     if (fault == SimGatewayFault::Kind::ShortLength) {
         reply[4] = 0;
         reply[5] = 4;
+    } else if (fault == SimGatewayFault::Kind::Oversize) {
+        const int extra = 1100;
+        reply.append(extra, '\x55');
+        qToBigEndian<std::uint16_t>(static_cast<std::uint16_t>(reply.size() - 6), reply.data() + 4);
     }
     return reply;
 }

@@ -22,6 +22,8 @@ struct SimGatewayFault {
         Busy,        // exception code 6 ("busy"), `count` times
         Exception,   // exception `code` with `text`
         ShortLength, // an answer whose length field is below 5
+        Oversize,    // an answer of more than 1024 bytes, every byte of it sent
+        Empty,       // a well-formed answer without data bytes
         Split,       // the answer in several TCP segments, a little apart
         Close,       // close the connection instead of answering
         NoAnswer,    // swallow the request

@@ -196,7 +196,9 @@ void SimSerialServer::handleFrame(const std::uint8_t* frame, int size, bool chec
             if (!m_manualClock)
                 m_model.advanceTo(nowMs());
             const QByteArray request(reinterpret_cast<const char*>(frame + head.dataOffset()), head.dataLength);
-            const QByteArray reply = m_model.handle(head.command, request);
+            QByteArray reply = m_model.handle(head.command, request);
+            if (fault == SimFault::Kind::Empty)
+                reply.clear();
             std::uint8_t out[qj::kMaxFrame];
             const int n = qj::buildFrame(m_model.config().address, head.command,
                                          reinterpret_cast<const std::uint8_t*>(reply.constData()),

@@ -167,6 +167,11 @@ void TestLinkGateway::singleUnitGatewayIsOpenAtOnce()
     QCOMPARE(g.device.PortName(), QString());
     QCOMPARE(g.device.IdentifyUnit(), 0);
     QCOMPARE(g.run(Cmd::SetSetpoint, bytes({0x10, 0x27})), Csr::DataOutOfRange); // CSR through the tunnel
+    // An answer without data bytes is CSR 0, and none of the request's bytes read back as reply.
+    g.server.setFault({SimGatewayFault::Kind::Empty, 1, 0, {}});
+    QCOMPARE(g.run(Cmd::SetSetpoint, bytes({0xE8, 0x03})), 0);
+    QCOMPARE(g.device.ReplyLength(), 0);
+    QCOMPARE(g.device.LinkBuffer()[1], 0);
     QCOMPARE(g.device.Close(), 0);
     QVERIFY(g.device.IsOpen()); // still the same single unit
 }
@@ -253,6 +258,8 @@ void TestLinkGateway::lostConnectionLeavesNothingBehind_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("peer closes") << SimGatewayFault::Kind::Close << "Unexpected close of connection";
     QTest::newRow("no answer") << SimGatewayFault::Kind::NoAnswer << "Timeout (recv)";
+    QTest::newRow("answer over 1024 bytes") << SimGatewayFault::Kind::Oversize
+                                             << "Wrong packet length (1115 bytes announced, at most 1024)";
 }
 
 void TestLinkGateway::lostConnectionLeavesNothingBehind()

@@ -175,11 +175,14 @@ void TestLinkSerial::setCommandCsr_data()
     QTest::addColumn<int>("command");
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<int>("status");
-    QTest::newRow("set point accepted") << Cmd::SetSetpoint << bytes({0xE8, 0x03}) << 0;
-    QTest::newRow("set point above rated power") << Cmd::SetSetpoint << bytes({0x28, 0x23}) << 4;
-    QTest::newRow("wrong byte count") << Cmd::SetSetpoint << bytes({1}) << 9;
-    QTest::newRow("unknown set command") << 50 << QByteArray() << 99;
-    QTest::newRow("read command is never a CSR") << Cmd::ReadDnMacId << QByteArray() << 0;
+    QTest::addColumn<bool>("emptyReply");
+    QTest::newRow("set point accepted") << Cmd::SetSetpoint << bytes({0xE8, 0x03}) << 0 << false;
+    QTest::newRow("set point above rated power") << Cmd::SetSetpoint << bytes({0x28, 0x23}) << 4 << false;
+    QTest::newRow("wrong byte count") << Cmd::SetSetpoint << bytes({1}) << 9 << false;
+    QTest::newRow("unknown set command") << 50 << QByteArray() << 99 << false;
+    QTest::newRow("read command is never a CSR") << Cmd::ReadDnMacId << QByteArray() << 0 << false;
+    // The short form's third byte is then the checksum (0x0E here), not a refusal.
+    QTest::newRow("reply without data is no CSR") << Cmd::SetSetpoint << bytes({0xE8, 0x03}) << 0 << true;
 }
 
 void TestLinkSerial::setCommandCsr()
@@ -187,8 +190,13 @@ void TestLinkSerial::setCommandCsr()
     QFETCH(int, command);
     QFETCH(QByteArray, data);
     QFETCH(int, status);
+    QFETCH(bool, emptyReply);
     Unit unit;
+    if (emptyReply)
+        unit.server.setFault({SimFault::Kind::Empty, 1, 0});
     QCOMPARE(unit.run(command, data), status);
+    if (emptyReply)
+        QCOMPARE(unit.device.ReplyLength(), 0);
 }
 
 void TestLinkSerial::openFailureReportsSystemError()

@@ -83,6 +83,22 @@ void TestPanel::startsDisconnectedWithTheDemoLayout()
     QCOMPARE(w.zScope1->max(), 8800);
     QCOMPARE(w.SelCh1->currentIndex(), 0);
     QCOMPARE(w.SelCh2->currentIndex(), 1);
+    QVERIFY(w.zScope1->showBeam2());
+    // Arrow keys step through a closed channel list; closing an opened list hands the focus on.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &w)
+            top->close(); // the splash would keep the keyboard
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.PageControl1->setCurrentWidget(w.ScopeTab);
+    w.SelCh1->setFocus();
+    QTest::keyClick(w.SelCh1, Qt::Key_Down);
+    QTest::keyClick(w.SelCh1, Qt::Key_Down);
+    QCOMPARE(w.SelCh1->currentIndex(), 2);
+    QVERIFY(w.SelCh1->hasFocus());
+    w.SelCh1->showPopup();
+    w.SelCh1->hidePopup();
+    QVERIFY(w.PageControl1->hasFocus());
     QCOMPARE(w.Status->PortPanelText(), QStringLiteral("Disconnected"));
     QVERIFY(p.sent.isEmpty());
     QVERIFY(p.script.shown().isEmpty());
@@ -261,6 +277,8 @@ void TestPanel::handlersSendTheirCommands_data()
     QTest::newRow("set point") << "SetpointBtn" << "1500" << cmd(6, {0xDC, 0x05});
     QTest::newRow("set point, negative") << "SetpointBtn" << "-5" << cmd(6, {0, 0});
     QTest::newRow("set point, not a number") << "SetpointBtn" << "0.00" << cmd(6, {0, 0});
+    // 70000 must not wrap round to 4464 W: it goes out as the largest value, which the unit refuses.
+    QTest::newRow("set point beyond 16 bits") << "SetpointBtn" << "70000" << cmd(6, {0xFF, 0xFF});
     QTest::newRow("set point, Enter") << "SetpointEdit" << "2500" << cmd(6, {0xC4, 0x09});
 }
 
@@ -320,6 +338,18 @@ void TestPanel::setpointScrollBarKeys()
     QTest::keyClick(bar, Qt::Key_Return);
     QCOMPARE(p.takeSent().value(0), cmd(6, {0x20, 0x03}));
     QVERIFY(w.SetpointEdit->palette().color(QPalette::Base) != QColor(255, 255, 207));
+
+    // The mouse wheel moves the bar like a drag: the edit follows and, when asked, it is sent.
+    w.SetpointCheckBox->setChecked(true);
+    QWheelEvent wheel(QPointF(10, 5), bar->mapToGlobal(QPointF(10, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    QVERIFY(bar->value() > 800);
+    QCOMPARE(w.SetpointEdit->text(), QString::number(bar->value()));
+    QCOMPARE(p.takeSent().value(0), cmd(6, {bar->value() & 0xFF, bar->value() >> 8}));
+    // A new unit's range moves nothing on the wire.
+    bar->setMaximum(500);
+    QVERIFY(p.takeSent().isEmpty());
 }
 
 void TestPanel::statusBarKeepsRefusalsUntilTheNextAction()
@@ -341,6 +371,12 @@ void TestPanel::statusBarKeepsRefusalsUntilTheNextAction()
     QCOMPARE(w.Status->CommState(), 2);
     QCOMPARE(w.ReadCycle(), 0);
     QCOMPARE(w.Status->ErrorPanelText(), QString()); // a link error clears at once
+
+    // A reply too short for its layout is a failed read, not stale bytes shown as live values.
+    p.sim->setFault({SimFault::Kind::Empty, 1, 0});
+    QCOMPARE(w.ReadCycle(), -2);
+    QCOMPARE(w.Status->ErrorPanelText(), QStringLiteral("Cmd 219: Short reply: 0 of 21 bytes"));
+    QCOMPARE(w.ReadCycle(), 0);
 
     w.SetpointEdit->setText(QStringLiteral("9000"));
     w.SetpointBtn->click();
@@ -415,11 +451,13 @@ void TestPanel::lockDisablesEverythingThatSends()
     p.connect();
     p.main->ReadTimer->stop();
     TMainForm& w = *p.main;
+    QTest::keyClicks(w.SetpointEdit, QStringLiteral("1")); // typed, not sent: pending
     p.script.answerPassword(true, QStringLiteral("s3cret"));
     p.session().ToggleLock();
     QVERIFY(p.session().Locked);
     QVERIFY(w.LockBtn->isChecked());
     QCOMPARE(w.LockMenuItem->text(), QStringLiteral("&Unlock DXP"));
+    QCOMPARE(w.SetpointEdit->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
     for (QWidget* c : std::initializer_list<QWidget*>{w.DCOnBtn, w.DCOffBtn, w.ForwBtn, w.LoadBtn, w.ExtBtn,
                                                       w.DXPControlBtn, w.UnitControlBtn, w.SetpointEdit,
                                                       w.SetpointBtn, w.SetpointScrollBar, w.SetpointCheckBox,
@@ -443,6 +481,7 @@ void TestPanel::lockDisablesEverythingThatSends()
     p.script.answerPassword(true, QStringLiteral("s3cret"));
     p.session().ToggleLock();
     QVERIFY(!p.session().Locked);
+    QCOMPARE(w.SetpointEdit->palette().color(QPalette::Base), QColor(255, 255, 207)); // the mark is back
     QVERIFY(w.DCOnBtn->isEnabled());
     QCOMPARE(p.script.shown().count(), 5); // four password dialogs and one notice
     QCOMPARE(p.shownTexts().at(2), QStringLiteral("notice|KRN DXP|Wrong password"));

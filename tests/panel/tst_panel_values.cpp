@@ -61,14 +61,13 @@ void TestPanelValues::channelScaling()
 
 void TestPanelValues::tuningAndMeter()
 {
-    QCOMPARE(tuningParameter(0, 100, 8000), -1); // shown as "n/a", plotted as 0
+    QCOMPARE(tuningParameter(0, 100, 8000), std::nullopt); // shown as "n/a", plotted as 0
     QCOMPARE(tuningParameter(1000, 250, 8000), 2000);
     QCOMPARE(tuningParameter(3, 1, 8000), 2666); // truncated
+    QCOMPARE(tuningParameter(1000, -10, 8000), -80); // a signed reading is not "no forward power"
     QCOMPARE(meterValue(2170000), 410);
     QCOMPARE(meterValue(1759500), 0);   // truncated towards zero
     QCOMPARE(meterValue(1750000), -10);
-    LiveValues v;
-    QCOMPARE(sourceValue(ScopeSource::TuningParameter, v, -1), 0);
 }
 
 void TestPanelValues::alarmCaptions_data()
