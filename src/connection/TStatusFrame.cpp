@@ -52,7 +52,9 @@ TStatusFrame::TStatusFrame(QWidget* parent)
     m_portPanel->setMinimumWidth(110);
     m_progress = new TzGauge(m_portPanel);
     m_progress->setObjectName(QStringLiteral("ProgressBar"));
-    m_progress->hide();
+    m_progress->setBarColor(QColor(0, 0, 128)); // navy
+    m_progress->setNumberOfLed(20);
+    m_progress->hide(); // laid over the port panel, its size kept by the event filter
     m_infoPanel = makePanel(QStringLiteral("InfoPanel"), {}, this);
     m_errorPanel = makePanel(QStringLiteral("ErrorPanel"), {}, this);
     m_errorPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -101,6 +103,8 @@ void TStatusFrame::setPanelColour(QLabel* panel, const QColor& colour)
 
 bool TStatusFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_portPanel && event->type() == QEvent::Resize)
+        m_progress->setGeometry(m_portPanel->rect());
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == m_logImage)
             emit loggingWindowRequested();

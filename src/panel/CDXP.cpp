@@ -78,6 +78,7 @@ bool CDXP::Start(const QStringList& arguments)
     if (IsPreliminary() && !ui::RunAcceptForm(&m_main))
         return false;
     ExchangeSettings(true, nullptr);
+    m_settingsLoaded = true;
 
     QString file;
     for (const QString& a : arguments) {
@@ -107,7 +108,10 @@ bool CDXP::CanClose()
     if (m_device->IsOpen() && !ConfirmDisconnect(QStringLiteral("Disconnect and close")))
         return false;
     DisconnectNow();
-    ExchangeSettings(false, nullptr);
+    // A start-up that ended before the registry was read (the disclaimer declined) would
+    // otherwise write the defaults over every stored setting.
+    if (m_settingsLoaded)
+        ExchangeSettings(false, nullptr);
     return true;
 }
 

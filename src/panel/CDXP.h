@@ -72,5 +72,6 @@ private:
     TMainForm& m_main;
     CDevice* m_device = nullptr;
     bool m_startPending = true;
+    bool m_settingsLoaded = false; // only what was loaded may be saved back over the registry
     bool m_inReadTick = false;
 };

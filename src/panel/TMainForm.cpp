@@ -131,6 +131,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     Settings->SetReadTimer(ReadTimer);
     Settings->SetLockedQuery([this] { return m_session->Locked; });
     Settings->SetSettingsFileQuery([this] { return m_session->SettingsFile; });
+    // The unit search comes with its own window; the stored choice is kept meanwhile.
+    Settings->SetAutoFindingUnavailable(kNotAvailable);
 
     buildMenus();
     buildToolBar();
@@ -559,7 +561,8 @@ void TMainForm::wireSession()
         c.portOpen = m_device->IsOpen();
         c.readTimerRunning = ReadTimer->isActive();
         c.connMode = m_session->ConnMode;
-        c.gatewayHasPortList = !m_device->PortList().isEmpty();
+        // Without a gateway the link's list holds the local ports, which is not a gateway's list.
+        c.gatewayHasPortList = m_device->GatewayConnected() && !m_device->PortList().isEmpty();
         return c;
     });
 
@@ -696,7 +699,7 @@ void TMainForm::PrintImage()
     QPrinter printer;
     if (!ui::ChoosePrinter(this, &printer))
         return;
-    const QPixmap image = centralWidget()->grab();
+    const QPixmap image = clientImage();
     QPainter painter(&printer);
     const QRect page = painter.viewport();
     QSize size = image.size();
@@ -706,5 +709,12 @@ void TMainForm::PrintImage()
 
 void TMainForm::CopyImage()
 {
-    QApplication::clipboard()->setPixmap(centralWidget()->grab());
+    QApplication::clipboard()->setPixmap(clientImage());
+}
+
+// Everything below the menu bar: the tool bar with the connect bar, the panel, the status bar.
+QPixmap TMainForm::clientImage()
+{
+    const int top = menuBar()->isVisible() ? menuBar()->geometry().bottom() + 1 : 0;
+    return grab(QRect(0, top, width(), height() - top));
 }

@@ -20,6 +20,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 class QScrollBar;
 class QTabWidget;
 class QTimer;
@@ -121,6 +122,7 @@ private:
     void wireSession();
     void showIndicators(const LiveValues& v);
     int readValues(int command, int expected);
+    QPixmap clientImage();
     void showReadouts(const LiveValues& v, int size);
     void updateScope(const LiveValues& v, int size, int tuning);
     void setPending(bool pending);

@@ -1,5 +1,6 @@
 // krn-dxp: the virtual front panel.
 #include "CDXP.h"
+#include "GuardedApplication.h"
 #include "TConnectBarFrame.h"
 #include "TMainForm.h"
 
@@ -29,7 +30,7 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KrnDxp"));
     QStringList args = QApplication::arguments();
     args.removeFirst();

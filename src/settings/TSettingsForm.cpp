@@ -263,6 +263,12 @@ void TSettingsForm::SetSettingsFileQuery(std::function<QString()> path)
     m_settingsFile = std::move(path);
 }
 
+void TSettingsForm::SetAutoFindingUnavailable(const QString& why)
+{
+    AutoFindingCheckBox->setEnabled(false);
+    AutoFindingCheckBox->setToolTip(why);
+}
+
 bool TSettingsForm::locked() const
 {
     return m_locked && m_locked();

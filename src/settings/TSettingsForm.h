@@ -58,6 +58,8 @@ public:
 
     void SetLockedQuery(std::function<bool()> locked);        // OK is disabled while it returns true
     void SetSettingsFileQuery(std::function<QString()> path); // title "Settings - " + path when not empty
+    // Greys out the auto-finding choice with `why` as its hint, keeping the stored value.
+    void SetAutoFindingUnavailable(const QString& why);
 
     // Section "Settings", keys in a fixed order; "Header" only with an INI file. Loaded numbers
     // outside the dialog's ranges are pulled into them, an unknown interface index or a TCP

@@ -12,11 +12,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -100,6 +103,11 @@ void TestPanel::startsDisconnectedWithTheDemoLayout()
     w.SelCh1->hidePopup();
     QVERIFY(w.PageControl1->hasFocus());
     QCOMPARE(w.Status->PortPanelText(), QStringLiteral("Disconnected"));
+    // The window's picture is everything below the menu bar, tool bar and status bar included.
+    w.CopyToClipboardMenuItem->trigger();
+    const QImage picture = QApplication::clipboard()->image();
+    QCOMPARE(picture.width(), w.width());
+    QCOMPARE(picture.height(), w.height() - w.menuBar()->height());
     QVERIFY(p.sent.isEmpty());
     QVERIFY(p.script.shown().isEmpty());
 }
@@ -423,6 +431,14 @@ void TestPanel::settingsRoundTrip()
     QCOMPARE(r.Settings->Header, QStringLiteral("Line 3"));
     QCOMPARE(r.SelCh1->currentIndex(), 3);
     QCOMPARE(fromRegistry.session().SettingsFile, file);
+
+    // A window closed before its start-up read the registry leaves the stored settings alone.
+    {
+        TMainForm neverStarted;
+        QVERIFY(neverStarted.Session().CanClose());
+    }
+    Panel again;
+    QCOMPARE(again.main->Settings->MaxReadErrors, 7);
 }
 
 void TestPanel::settingsFileNotices()
@@ -516,10 +532,24 @@ void TestPanel::throughANetworkGateway()
     QVERIFY(p.session().ConnectNetwork(QString(), true)); // an empty host only disconnects
     QVERIFY(!p.device().GatewayConnected());
     QVERIFY(!w.ReadTimer->isActive());
+    // Multi-port mode with no gateway yet: the gateway is what to connect to, so its panel blinks
+    // (the local port list is no gateway's list).
+    p.session().ConnMode = 2;
+    auto colour = [&w](const char* panel) {
+        return w.Status->findChild<QWidget*>(QLatin1String(panel))->palette().color(QPalette::Window);
+    };
+    QSet<QRgb> remote, port;
+    for (int tick = 0; tick < 2; ++tick) {
+        w.Status->StatusTimerTimer();
+        remote << colour("RemotePanel").rgb();
+        port << colour("PortPanel").rgb();
+    }
+    QCOMPARE(remote.size(), 2);
+    QCOMPARE(port.size(), 1);
 
-    const int port = gateway.port();
+    const int tcpPort = gateway.port();
     gateway.stop();
-    w.Settings->TCPPort = port;
+    w.Settings->TCPPort = tcpPort;
     QVERIFY(p.session().ConnectNetwork(QStringLiteral("127.0.0.1"), true));
     QVERIFY(p.session().ConnectNetwork(QStringLiteral("gateway.plant.example"), true));
     QCOMPARE(p.shownTexts(), (QStringList{
