@@ -237,8 +237,8 @@ QByteArray SimGatewayServer::answer(Client& client, int command, const QByteArra
     } else {
         SimModel& unit = *m_units[static_cast<std::size_t>(std::max(0, client.openPort))];
         unit.advanceTo(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started).count());
-        const QByteArray answer = unit.handle(command, data);
-        reply = gatewayReplyFrame(command, fault == SimGatewayFault::Kind::Empty ? QByteArray() : answer);
+        const QByteArray unitReply = unit.handle(command, data);
+        reply = gatewayReplyFrame(command, fault == SimGatewayFault::Kind::Empty ? QByteArray() : unitReply);
     }
     if (fault == SimGatewayFault::Kind::ShortLength) {
         reply[4] = 0;
