@@ -19,6 +19,20 @@ int systemErrorFor(QSerialPort::SerialPortError error)
     }
 }
 
+} // namespace
+
+// The system's own message for the failure when the port object kept it (a file that is no
+// terminal says so), else the message of the mapped error number.
+QString QtSerialIo::systemText(int code) const
+{
+    const QString text = m_port.errorString();
+    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
+        return text;
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+namespace {
+
 // Upper bound for draining a write: 2 s plus 10 ms a byte covers a full packet at 1200 baud.
 int writeBoundMs(int count) { return 2000 + 10 * count; }
 
@@ -37,7 +51,7 @@ int QtSerialIo::open(const QString& portName, int baudRate)
     m_port.setPortName(portName);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const int code = systemErrorFor(m_port.error());
-        m_errorText = QString::fromLocal8Bit(std::strerror(code));
+        m_errorText = systemText(code);
         return code;
     }
     const bool configured = m_port.setBaudRate(baudRate)
@@ -47,7 +61,7 @@ int QtSerialIo::open(const QString& portName, int baudRate)
         && m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         const int code = EINVAL;
-        m_errorText = QString::fromLocal8Bit(std::strerror(code));
+        m_errorText = systemText(code);
         m_port.close();
         return code;
     }

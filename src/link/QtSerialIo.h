@@ -20,6 +20,7 @@ public:
     void purge() override;
 
 private:
+    QString systemText(int code) const;
     QSerialPort m_port;
     QString m_errorText;
 };

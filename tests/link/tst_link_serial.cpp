@@ -207,6 +207,11 @@ void TestLinkSerial::openFailureReportsSystemError()
     QCOMPARE(device.ErrorText(), QString::fromLocal8Bit(std::strerror(ENOENT)));
     QVERIFY(!device.IsOpen());
     QCOMPARE(device.PortName(), QString());
+
+    // A file that is no terminal opens but cannot be set up; the message says why.
+    QVERIFY(device.Open(QStringLiteral("/dev/null"), 19200, kTimeoutMs, 1) != 0);
+    QCOMPARE(device.ErrorText(), QString::fromLocal8Bit(std::strerror(ENOTTY)));
+    QVERIFY(!device.IsOpen());
 }
 
 void TestLinkSerial::traceSeesEveryByte()
