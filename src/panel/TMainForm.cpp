@@ -597,10 +597,8 @@ void TMainForm::wireSession()
     connect(SetpointEdit, &QLineEdit::textEdited, this, [this] { setPending(true); });
     // Every move the user makes with the mouse (drag, click on the track or an arrow, wheel, the
     // bar's context menu) is an action; range changes and our own positioning are not.
-    connect(SetpointScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-        if (action != QAbstractSlider::SliderNoAction)
-            SetpointScrollBarChange(SetpointScrollBar->sliderPosition());
-    });
+    connect(SetpointScrollBar, &QScrollBar::actionTriggered, this,
+            [this] { SetpointScrollBarChange(SetpointScrollBar->sliderPosition()); });
     SetpointEdit->installEventFilter(this);
     SetpointScrollBar->installEventFilter(this);
 }
