@@ -84,16 +84,20 @@ TConnectBarFrame::TConnectBarFrame(QWidget* parent)
         row->addWidget(w);
     row->addStretch(1);
 
-    m_remoteBox->lineEdit()->installEventFilter(this);
-    m_portBox->lineEdit()->installEventFilter(this);
+    // Enter is caught on the box as well as on its line edit: a box with the focus hands its
+    // keys to the line edit directly, past any filter installed there.
+    for (QComboBox* box : {m_remoteBox, m_portBox}) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
     connect(m_modeBtn, &QToolButton::clicked, this, [this] {
         emit connectionDialogRequested();
         ClearSelections();
     });
     connect(m_selectBtn, &QToolButton::clicked, this,
             [this] { m_popup->popup(m_modeBtn->mapToGlobal(QPoint(0, m_modeBtn->height()))); });
-    connect(m_localItem, &QAction::triggered, this, [this] { emit connModeRequested(0); });
-    connect(m_modbusItem, &QAction::triggered, this, [this] { emit connModeRequested(1); });
+    connect(m_localItem, &QAction::triggered, this, [this] { emit connModeRequested(ConnMode::Local); });
+    connect(m_modbusItem, &QAction::triggered, this, [this] { emit connModeRequested(ConnMode::Gateway); });
     connect(m_remoteBtn, &QToolButton::clicked, this, &TConnectBarFrame::RemoteBtnClick);
     connect(m_connectBtn, &QToolButton::clicked, this, &TConnectBarFrame::ConnectBtnClick);
 }
@@ -103,7 +107,7 @@ bool TConnectBarFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_remoteBox->lineEdit())
+            if (watched == m_remoteBox || watched == m_remoteBox->lineEdit())
                 emit connectNetworkRequested(m_remoteBox->currentText());
             else
                 emit connectSerialRequested(m_portBox->currentText());
@@ -163,7 +167,7 @@ void TConnectBarFrame::SetPortList(const QStringList& ports)
     m_portBox->setEditText(text);
 }
 
-void TConnectBarFrame::UpdateBar(int mode, bool locked, const CQJBus& link)
+void TConnectBarFrame::UpdateBar(ConnMode mode, bool locked, const CQJBus& link)
 {
     m_gatewayConnected = link.GatewayConnected();
     m_portOpen = link.IsOpen();
@@ -171,16 +175,16 @@ void TConnectBarFrame::UpdateBar(int mode, bool locked, const CQJBus& link)
 
     bool hostShown = false;
     bool portShown = true;
-    if (mode == 0) {
+    if (mode == ConnMode::Local) {
         m_modeBtn->setText(QStringLiteral("Local"));
         m_modeBtn->setToolTip(QStringLiteral("Local Com port"));
         m_localItem->setChecked(true);
-    } else if (mode == 1 || mode == 2) {
+    } else {
         m_modeBtn->setText(QStringLiteral("Network"));
         m_modeBtn->setToolTip(QStringLiteral("Network"));
         m_modbusItem->setChecked(true);
         hostShown = true;
-        portShown = mode == 2 && gatewayPorts;
+        portShown = mode == ConnMode::GatewayPorts && gatewayPorts;
     }
     m_remoteBox->setVisible(hostShown);
     m_remoteBtn->setVisible(hostShown);

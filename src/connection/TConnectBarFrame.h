@@ -2,6 +2,8 @@
 // The connect bar at the left of the main window's tool bar: the connection mode, the gateway
 // host box with its network button, and the port box with its port button. It connects
 // nothing itself; every action is a request the session carries out.
+#include "ConnMode.h"
+
 #include <QFrame>
 
 class CQJBus;
@@ -16,7 +18,7 @@ public:
     explicit TConnectBarFrame(QWidget* parent = nullptr);
 
     // Lays out and enables the bar for the connection mode and the link's state.
-    void UpdateBar(int mode, bool locked, const CQJBus& link);
+    void UpdateBar(ConnMode mode, bool locked, const CQJBus& link);
     // The host list: "Local gateway" followed by the recently used hosts.
     void SetHostList(const QStringList& recentHosts);
     // The port list: the link's ports, then (while a gateway is connected) recent gateway ports.
@@ -38,7 +40,7 @@ signals:
     void connectSerialRequested(const QString& port);
     void connectNetworkRequested(const QString& host); // "" disconnects from the gateway
     void disconnectRequested();
-    void connModeRequested(int mode);
+    void connModeRequested(ConnMode mode);
     void connectionDialogRequested();
 
 protected:

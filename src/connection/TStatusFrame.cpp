@@ -141,19 +141,20 @@ void TStatusFrame::showLogImage(int index)
     m_logImage->setPixmap(StatusIcons::log(index));
 }
 
-void TStatusFrame::SetCommState(int type)
+void TStatusFrame::SetCommState(CommState type)
 {
-    if (type == 3 || type == 4) {
+    const bool noConnection = m_commState == CommState::NoLink || m_commState == CommState::PortClosed;
+    if (type == CommState::NoLink || type == CommState::PortClosed) {
         m_commState = type; // the picture follows on the next tick
         return;
     }
-    if ((type == 1 || type == 2) && (m_commState == 3 || m_commState == 4))
+    if ((type == CommState::Traffic || type == CommState::Error) && noConnection)
         return;
-    if (type == 1 && m_commState == 2)
+    if (type == CommState::Traffic && m_commState == CommState::Error)
         return; // new traffic does not cut an error display short
     m_commState = type;
-    m_commCounter = type == 2 ? kErrorTicks : type == 1 ? kTrafficTicks : 0;
-    showCommImage(type);
+    m_commCounter = type == CommState::Error ? kErrorTicks : type == CommState::Traffic ? kTrafficTicks : 0;
+    showCommImage(static_cast<int>(type));
     m_commImage->repaint();
 }
 
@@ -200,15 +201,15 @@ void TStatusFrame::SetLogState(int type)
     m_logPhase = type == 1 ? 1 : type == 2 ? 3 : 0;
 }
 
-void TStatusFrame::ShowConnection(int mode, bool demo, const CQJBus& link)
+void TStatusFrame::ShowConnection(ConnMode mode, bool demo, const CQJBus& link)
 {
-    m_portPanel->setVisible(demo || mode == 0 || !link.PortList().isEmpty());
-    m_remotePanel->setVisible(!demo && mode != 0);
+    m_portPanel->setVisible(demo || mode == ConnMode::Local || !link.PortList().isEmpty());
+    m_remotePanel->setVisible(!demo && mode != ConnMode::Local);
     setPanelColour(m_remotePanel, kSilver);
     setPanelColour(m_portPanel, kSilver);
     if (demo) {
         m_portPanel->setText(QStringLiteral("Demo"));
-        SetCommState(3);
+        SetCommState(CommState::NoLink);
         return;
     }
     QString remoteHint = kDisconnected;
@@ -229,11 +230,11 @@ void TStatusFrame::ShowConnection(int mode, bool demo, const CQJBus& link)
             portHint = QStringLiteral("Connected to %1, %2, Addr %3")
                            .arg(link.PortName()).arg(link.LinkBaudRate()).arg(link.LinkAddress());
         }
-        SetCommState(0);
+        SetCommState(CommState::Idle);
     } else {
         m_portPanel->setText(kDisconnected);
         portHint = kDisconnected;
-        SetCommState(link.PortList().isEmpty() ? 3 : 4);
+        SetCommState(link.PortList().isEmpty() ? CommState::NoLink : CommState::PortClosed);
     }
     m_remotePanel->setToolTip(remoteHint);
     m_portPanel->setToolTip(portHint);
@@ -243,13 +244,13 @@ void TStatusFrame::ShowConnection(int mode, bool demo, const CQJBus& link)
 void TStatusFrame::StatusTimerTimer()
 {
     // Communication picture.
-    int image = m_commState;
-    if (m_commState == 1 && m_commCounter == 0) {
-        m_commState = 0; // the traffic picture still shows this tick
-    } else if (m_commState == 2) {
+    int image = static_cast<int>(m_commState);
+    if (m_commState == CommState::Traffic && m_commCounter == 0) {
+        m_commState = CommState::Idle; // the traffic picture still shows this tick
+    } else if (m_commState == CommState::Error) {
         image = (m_commCounter % 2) ? 2 : 0;
         if (m_commCounter == 0)
-            m_commState = 0;
+            m_commState = CommState::Idle;
     }
     showCommImage(image);
     if (m_commCounter > 0)
@@ -280,7 +281,7 @@ void TStatusFrame::StatusTimerTimer()
                 --m_readTimerOffCountdown;
             }
         }
-    } else if (c.connMode == 1 || (c.connMode == 2 && !c.gatewayHasPortList)) {
+    } else if (c.connMode == ConnMode::Gateway || (c.connMode == ConnMode::GatewayPorts && !c.gatewayHasPortList)) {
         m_remoteLit = !m_remoteLit;
         setPanelColour(m_remotePanel, m_remoteLit ? kAqua : kSilver);
     } else {

@@ -2,6 +2,9 @@
 // The status bar at the foot of the main window: communication indicator, gateway and port
 // panels, the unit's model, the last command error, and the data-logging indicator. A 250 ms
 // timer animates the indicators and blinks what needs the user's attention.
+#include "CommState.h"
+#include "ConnMode.h"
+
 #include <QFrame>
 #include <functional>
 
@@ -16,7 +19,7 @@ struct StatusContext {
     bool demo = false;
     bool portOpen = false;
     bool readTimerRunning = false;
-    int connMode = 0;
+    ConnMode connMode = ConnMode::Local;
     bool gatewayHasPortList = false; // the link's port list is not empty
     bool unitSearchVisible = false;
 };
@@ -28,19 +31,19 @@ public:
 
     void SetContextProvider(std::function<StatusContext()> provider) { m_context = std::move(provider); }
 
-    void SetCommState(int type);
+    void SetCommState(CommState type);
     // errorText: the link's text for a failed exchange (used when status < 0).
     void ShowCommandResult(int status, int command, const QString& errorText);
     void ClearError();
     void SetInfo(const QString& text);
     void SetRemoteText(const QString& text);
     void SetLogState(int type);
-    void ShowConnection(int mode, bool demo, const CQJBus& link);
+    void ShowConnection(ConnMode mode, bool demo, const CQJBus& link);
     void StartTimer();
     TzGauge* ProgressBar() const { return m_progress; }
 
     // Read-outs for tests and for the panel.
-    int CommState() const { return m_commState; }
+    CommState CurrentCommState() const { return m_commState; }
     int ShownCommImage() const { return m_shownComm; }
     int ShownLogImage() const { return m_shownLog; }
     QString ErrorPanelText() const;
@@ -76,7 +79,7 @@ private:
     QTimer* m_timer;
     std::function<StatusContext()> m_context;
 
-    int m_commState = 3;
+    CommState m_commState = CommState::NoLink;
     int m_commCounter = 0;
     int m_shownComm = -1;
     int m_logState = 0;

@@ -103,3 +103,16 @@ constexpr int DataOutOfRange = 4;
 constexpr int WrongByteCount = 9;
 constexpr int NotImplemented = 99;
 } // namespace Csr
+
+// Data of command SetRegulationMode and reply of ReadRegulationMode.
+namespace RegulationModes {
+constexpr int External = 1; // the rear panel switch decides
+constexpr int Forward = 2;
+constexpr int Load = 3;
+} // namespace RegulationModes
+
+// Data of command SetControlMode and reply of ReadControlMode.
+namespace ControlModes {
+constexpr int Panel = 2; // the host (this panel) controls the output
+constexpr int User = 4;  // the unit's own user port does
+} // namespace ControlModes

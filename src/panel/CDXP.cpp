@@ -11,19 +11,15 @@
 #include "SettingsStore.h"
 #include "Shell.h"
 #include "StartupWindows.h"
-#include "TConnectBarFrame.h"
-#include "TMainForm.h"
 #include "TPasswordForm.h"
 #include "TSettingsForm.h"
-#include "TStatusFrame.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 const QString kProgram = QStringLiteral("KRN DXP");
@@ -41,8 +37,8 @@ QString programDir()
 
 const QString CDXP::ProductId = QStringLiteral("3815062") + QStringLiteral("B.00");
 
-CDXP::CDXP(TMainForm& main)
-    : m_main(main)
+CDXP::CDXP(QWidget* window, SessionWindow& flows, QTimer* readTimer)
+    : m_window(window), m_flows(flows), m_readTimer(readTimer)
 {
 }
 
@@ -51,22 +47,44 @@ bool CDXP::IsPreliminary()
     return ui::IsPreliminaryBuild(ProductId);
 }
 
+CommandReply CDXP::Command(int command, const QByteArray& request, bool ignoreCsr)
+{
+    CommandReply reply;
+    if (Demo)
+        return reply;
+    m_device->PutData(request.constData(), static_cast<int>(request.size()));
+    reply.status = DoCommand(command, ignoreCsr);
+    const int n = std::max(0, m_device->GetData(nullptr, 0));
+    reply.data.resize(n);
+    m_device->GetData(reply.data.data(), n);
+    return reply;
+}
+
 int CDXP::DoCommand(int command, bool ignoreCsr)
 {
     if (Demo)
         return 0;
-    TStatusFrame& status = *m_main.Status;
-    status.SetCommState(1);
+    emit commandStarted(command);
     int result = m_device->Execute(command);
     const QString errorText = m_device->ErrorText();
     if (result == LinkStatus::GatewayLost)
         DisconnectNow();
-    if (result < 0)
-        status.SetCommState(2);
     if (ignoreCsr && result > 0)
         result = 0;
-    status.ShowCommandResult(result, command, errorText);
+    finishCommand(command, result, errorText);
     return result;
+}
+
+void CDXP::ReportFailure(int command, int status, const QString& text)
+{
+    finishCommand(command, status, text);
+}
+
+void CDXP::finishCommand(int command, int status, const QString& errorText)
+{
+    if (status < 0)
+        m_lastFailure = {command, status, errorText};
+    emit commandFinished(command, status, errorText);
 }
 
 bool CDXP::Start(const QStringList& arguments)
@@ -74,8 +92,8 @@ bool CDXP::Start(const QStringList& arguments)
     if (!m_startPending)
         return true;
     m_startPending = false;
-    ui::ShowSplash(&m_main);
-    if (IsPreliminary() && !ui::RunAcceptForm(&m_main))
+    ui::ShowSplash(m_window);
+    if (IsPreliminary() && !ui::RunAcceptForm(m_window))
         return false;
     ExchangeSettings(true, nullptr);
     m_settingsLoaded = true;
@@ -92,16 +110,16 @@ bool CDXP::Start(const QStringList& arguments)
     }
     UpdateTitle();
     FillPortList();
-    m_main.ConfigureFromUnit(); // still in demo mode: lays the panel out for a default unit
+    m_flows.ConfigureFromUnit(); // still in demo mode: lays the panel out for a default unit
     Demo = false;
     UpdateControls();
-    m_main.Status->StartTimer();
+    emit started();
     return true;
 }
 
 bool CDXP::CanClose()
 {
-    if (Locked && !ui::Ask(&m_main, QStringLiteral("DXP is locked. Close DXP anyway?"), QStringLiteral("Close DXP"))) {
+    if (Locked && !ui::Ask(m_window, QStringLiteral("DXP is locked. Close DXP anyway?"), QStringLiteral("Close DXP"))) {
         UpdateControls();
         return false;
     }
@@ -119,7 +137,7 @@ bool CDXP::ConfirmDisconnect(const QString& caption)
 {
     if (m_device->IsOutputOn() <= 0)
         return true;
-    if (ui::Ask(&m_main, OutputOnText + QStringLiteral(" !\n") + caption + QStringLiteral(" DXP anyway ?"), caption))
+    if (ui::Ask(m_window, OutputOnText + QStringLiteral(" !\n") + caption + QStringLiteral(" DXP anyway ?"), caption))
         return true;
     UpdateControls();
     return false;
@@ -137,8 +155,8 @@ void CDXP::DisconnectNow()
 {
     SetReadTimer(false);
     m_device->Close();
-    m_main.Status->SetInfo(QString());
-    m_main.Status->ClearError();
+    emit unitInfoChanged(QString());
+    emit errorCleared();
     UpdateControls();
 }
 
@@ -153,7 +171,7 @@ void CDXP::ConnectSerial(const QString& portText, bool /*fromConnectBar*/)
         DisconnectNow();
     }
     Demo = false;
-    TSettingsForm& s = *m_main.Settings;
+    const TSettingsForm& s = *m_settings;
     if (m_device->GatewayConnected() && port.contains(QLatin1Char(':'))) {
         AddToMru(GatewayPorts, port);
         FillPortList();
@@ -161,7 +179,7 @@ void CDXP::ConnectSerial(const QString& portText, bool /*fromConnectBar*/)
     // The unit search comes later; until then a failed connect is reported at once.
     if (m_device->Open(port, ui::TextToInt(s.BaudRate), s.Timeout, s.Addr) != 0) {
         UpdateControls();
-        ui::Notice(&m_main, QStringLiteral("Can't connect to ") + port + QLatin1Char('\n') + m_device->ErrorText(), kConnect);
+        ui::Notice(m_window, QStringLiteral("Can't connect to ") + port + QLatin1Char('\n') + m_device->ErrorText(), kConnect);
         return;
     }
     CheckUnit();
@@ -173,17 +191,27 @@ bool CDXP::CheckUnit()
     bool configured = false;
     bool result = true;
     if (id == 0) {
-        configured = m_main.ConfigureFromUnit() >= 0;
+        m_lastFailure = {};
+        configured = m_flows.ConfigureFromUnit() >= 0;
         result = configured;
+        if (!configured) {
+            // The unit answered but its set-up did not finish: the display would sit still
+            // with nothing to say why, so say which command failed and how.
+            const Failure f = m_lastFailure;
+            ui::Notice(m_window, QStringLiteral("The unit answered, but setting up the panel failed:\n")
+                                     + QStringLiteral("Cmd %1: %2").arg(f.command).arg(f.text)
+                                     + QStringLiteral("\nReading is off; disconnect or connect again."),
+                       kConnect);
+        }
     } else if (id > 0) {
-        if (ui::Ask(&m_main, QStringLiteral("Unit type '") + m_device->UnitName + QStringLiteral("' is not supported by DXP\nConnect anyway ?"), kConnect)) {
-            m_main.Status->SetInfo(m_device->UnitName);
+        if (ui::Ask(m_window, QStringLiteral("Unit type '") + m_device->UnitName + QStringLiteral("' is not supported by DXP\nConnect anyway ?"), kConnect)) {
+            emit unitInfoChanged(m_device->UnitName);
         } else {
             DisconnectNow();
             return false;
         }
     } else {
-        if (!ui::Ask(&m_main, QStringLiteral("No response from unit.\nMaintain Com port connection ?"), kConnect)) {
+        if (!ui::Ask(m_window, QStringLiteral("No response from unit.\nMaintain Com port connection ?"), kConnect)) {
             DisconnectNow();
             return false;
         }
@@ -210,22 +238,21 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
     bool stopped = false;
     if (m_device->SetGateway(host) == 1) {
         // Host names need the lookup window, which comes with the connection dialog.
-        ui::Notice(&m_main, QStringLiteral("Can't find site:\n") + host, kConnect);
+        ui::Notice(m_window, QStringLiteral("Can't find site:\n") + host, kConnect);
         stopped = true;
     }
     bool failed = false;
     if (!stopped && !host.isEmpty()) {
-        m_main.ConnectBar->RemoteBtn()->setEnabled(false);
-        m_main.Status->SetRemoteText(QStringLiteral("Connecting..."));
+        emit gatewayConnecting(true);
         const QString address = m_device->GatewayAddress(); // a failed connect clears it
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const int code = m_device->ConnectGateway(m_main.Settings->TCPPort);
+        const int code = m_device->ConnectGateway(m_settings->TCPPort);
         QApplication::restoreOverrideCursor();
         if (code != 0) {
             failed = true;
-            ui::Notice(&m_main, QStringLiteral("Can't connect to ") + address + QLatin1Char('\n') + m_device->ErrorText(), kConnect);
+            ui::Notice(m_window, QStringLiteral("Can't connect to ") + address + QLatin1Char('\n') + m_device->ErrorText(), kConnect);
         }
-        m_main.ConnectBar->RemoteBtn()->setEnabled(true);
+        emit gatewayConnecting(false);
     }
     if (stopped || failed) {
         m_device->SetGateway(QString());
@@ -238,13 +265,13 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
         UpdateControls();
         return true;
     }
-    const int mode = m_device->PortList().isEmpty() ? 1 : 2;
-    if (mode != ConnMode) {
-        ConnMode = mode;
+    const ConnMode mode = m_device->PortList().isEmpty() ? ConnMode::Gateway : ConnMode::GatewayPorts;
+    if (mode != Mode) {
+        Mode = mode;
         FillHostList();
     }
     UpdateControls();
-    if (mode == 2)
+    if (mode == ConnMode::GatewayPorts)
         return true;
     if (!CheckUnit()) {
         m_device->SetGateway(QString());
@@ -255,9 +282,9 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
     return true;
 }
 
-void CDXP::SetConnMode(int mode)
+void CDXP::SetConnMode(ConnMode mode)
 {
-    if (mode == ConnMode) {
+    if (mode == Mode) {
         UpdateControls();
         return;
     }
@@ -267,7 +294,7 @@ void CDXP::SetConnMode(int mode)
     } else if (!Disconnect()) {
         return;
     }
-    ConnMode = mode;
+    Mode = mode;
     UpdateControls();
     FillHostList();
 }
@@ -275,17 +302,16 @@ void CDXP::SetConnMode(int mode)
 void CDXP::SetReadTimer(bool on)
 {
     if (on)
-        m_main.ReadTimer->start();
+        m_readTimer->start();
     else
-        m_main.ReadTimer->stop();
-    m_main.ReadTimerBtn->setChecked(on);
-    m_main.ReadTimerMenuItem->setChecked(on);
+        m_readTimer->stop();
+    emit readTimerChanged(on);
 }
 
 void CDXP::ToggleReadTimer()
 {
-    SetReadTimer(!m_main.ReadTimer->isActive());
-    m_main.ClearError();
+    SetReadTimer(!m_readTimer->isActive());
+    emit errorCleared();
 }
 
 void CDXP::ReadTick()
@@ -294,18 +320,18 @@ void CDXP::ReadTick()
     if (m_inReadTick)
         return;
     m_inReadTick = true;
-    const int status = m_main.ReadCycle();
+    const int status = m_flows.ReadCycle();
     if (status == LinkStatus::Disconnected) {
         SetReadTimer(false);
         ReadErrorCount = 0;
     } else if (status < 0) {
         ++ReadErrorCount;
-        const TSettingsForm& s = *m_main.Settings;
+        const TSettingsForm& s = *m_settings;
         if (s.UseMaxReadErrors && s.MaxReadErrors > 0 && ReadErrorCount >= s.MaxReadErrors) {
             SetReadTimer(false);
             const int count = ReadErrorCount;
             ReadErrorCount = 0;
-            ui::Notice(&m_main, QStringLiteral("Read timer is stopped after\n%1 communication errors").arg(count));
+            ui::Notice(m_window, QStringLiteral("Read timer is stopped after\n%1 communication errors").arg(count));
         }
     } else {
         ReadErrorCount = 0;
@@ -315,18 +341,18 @@ void CDXP::ReadTick()
 
 void CDXP::ToggleLock()
 {
-    m_main.LockBtn->setChecked(Locked); // the click itself changes nothing that shows
+    emit controlsChanged(); // the click itself changes nothing that shows
     QString typed;
     if (Locked) {
         if (LockPassword.isEmpty()) {
             Locked = false;
-        } else if (AskPassword(&m_main, QStringLiteral("Unlock DXP"), QStringLiteral("Enter password and click OK"), &typed)) {
+        } else if (AskPassword(m_window, QStringLiteral("Unlock DXP"), QStringLiteral("Enter password and click OK"), &typed)) {
             if (typed == LockPassword)
                 Locked = false;
             else
-                ui::Notice(&m_main, QStringLiteral("Wrong password"));
+                ui::Notice(m_window, QStringLiteral("Wrong password"));
         }
-    } else if (AskPassword(&m_main, QStringLiteral("Lock DXP"),
+    } else if (AskPassword(m_window, QStringLiteral("Lock DXP"),
                            QStringLiteral("Click OK to lock DXP without password\nor enter a password and click OK"), &typed)) {
         Locked = true;
         LockPassword = typed;
@@ -337,15 +363,8 @@ void CDXP::ToggleLock()
 void CDXP::ToggleDemo()
 {
     Demo = !Demo;
-    m_main.ClearError();
+    emit errorCleared();
     UpdateControls();
-}
-
-void CDXP::ShowSettings()
-{
-    m_main.SettingsBtn->setChecked(true);
-    m_main.Settings->ShowSettings();
-    m_main.SettingsBtn->setChecked(false);
 }
 
 void CDXP::ShowHelp(const QString& file)
@@ -356,26 +375,26 @@ void CDXP::ShowHelp(const QString& file)
     if (QFileInfo::exists(path))
         ui::OpenWithShell(QUrl::fromLocalFile(path));
     else
-        ui::Notice(&m_main, QStringLiteral("No help file"), QStringLiteral("Help"));
+        ui::Notice(m_window, QStringLiteral("No help file"), QStringLiteral("Help"));
 }
 
 void CDXP::ShowAbout()
 {
-    ui::TAboutForm about(ProductId, &m_main);
+    ui::TAboutForm about(ProductId, m_window);
     about.exec();
 }
 
 void CDXP::AddToMru(QStringList& list, const QString& entry)
 {
     list.removeAll(entry);
-    while (list.size() > kMruKeep)
+    if (list.size() > kMruKeep)
         list.removeLast();
     list.prepend(entry);
 }
 
 void CDXP::FillHostList()
 {
-    m_main.ConnectBar->SetHostList(GatewayHosts);
+    emit hostListChanged(GatewayHosts);
 }
 
 void CDXP::FillPortList()
@@ -383,7 +402,7 @@ void CDXP::FillPortList()
     QStringList ports = m_device->PortList().split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (m_device->GatewayConnected())
         ports += GatewayPorts;
-    m_main.ConnectBar->SetPortList(ports);
+    emit portListChanged(ports);
 }
 
 bool CDXP::ExchangeSettings(bool loading, IniFile* ini)
@@ -396,39 +415,39 @@ bool CDXP::ExchangeSettings(bool loading, IniFile* ini)
         else if (!store.IsValid())
             return false;
     }
-    TConnectBarFrame& bar = *m_main.ConnectBar;
-    const QString port = store.ExchangeString(QStringLiteral("ComPort"), bar.PortText());
-    const QString remote = store.ExchangeString(QStringLiteral("Remote"), bar.HostText());
+    const QString port = store.ExchangeString(QStringLiteral("ComPort"), m_flows.PortText());
+    const QString remote = store.ExchangeString(QStringLiteral("Remote"), m_flows.HostText());
     GatewayHosts = FromCommaText(store.ExchangeList(QStringLiteral("ModbusList"), ToCommaText(GatewayHosts)));
     GatewayPorts = FromCommaText(store.ExchangeList(QStringLiteral("ComPortList"), ToCommaText(GatewayPorts)));
-    ConnMode = std::clamp(store.ExchangeInteger(QStringLiteral("ConnMode"), ConnMode), 0, 2);
-    if (loading) {
-        bar.SetPortText(port);
-        bar.SetHostText(remote);
-    }
+    Mode = connModeFromInt(store.ExchangeInteger(QStringLiteral("ConnMode"), static_cast<int>(Mode)));
+    if (loading)
+        emit connectTextsLoaded(port, remote);
     FillHostList();
-    m_main.Exchange(store);
-    m_main.Settings->Exchange(store);
+    for (const SettingsOwner& owner : m_settingsOwners)
+        owner(store);
     return true;
 }
 
 bool CDXP::LoadSettingsFile(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
-        ui::Notice(&m_main, QStringLiteral("File  ") + path + QStringLiteral("  does not exist"), kLoadSettings);
+        ui::Notice(m_window, QStringLiteral("File  ") + path + QStringLiteral("  does not exist"), kLoadSettings);
         return false;
     }
     IniFile ini(path);
     if (!ExchangeSettings(true, &ini)) {
-        ui::Notice(&m_main, QStringLiteral("Wrong settings file\nSection '") + kSection + QStringLiteral("' does not exist"), kLoadSettings);
+        ui::Notice(m_window, QStringLiteral("Wrong settings file\nSection '") + kSection + QStringLiteral("' does not exist"), kLoadSettings);
         return false;
     }
     SettingsFile = path;
     return true;
 }
 
-void CDXP::SaveSettingsTo(const QString& path)
+void CDXP::SaveSettingsTo(const QString& chosenPath)
 {
+    // A copy: the caller may pass SettingsFile itself, which a failure below clears, and the
+    // notice must still name the file.
+    const QString path = chosenPath;
     IniFile ini(path);
     ExchangeSettings(false, &ini);
     QString error;
@@ -437,13 +456,13 @@ void CDXP::SaveSettingsTo(const QString& path)
     } else {
         SettingsFile.clear();
         // Losing the user's settings silently would be worse than one more message.
-        ui::Notice(&m_main, QStringLiteral("Can't save settings to ") + path + QLatin1Char('\n') + error, QStringLiteral("Save settings"));
+        ui::Notice(m_window, QStringLiteral("Can't save settings to ") + path + QLatin1Char('\n') + error, QStringLiteral("Save settings"));
     }
 }
 
 void CDXP::LoadSettings()
 {
-    const QString path = ui::OpenFileName(&m_main, QStringLiteral("Open"), kSettingsFilter, QStringLiteral("dxp"));
+    const QString path = ui::OpenFileName(m_window, QStringLiteral("Open"), kSettingsFilter, QStringLiteral("dxp"));
     if (path.isEmpty())
         return;
     LoadSettingsFile(path);
@@ -461,37 +480,22 @@ void CDXP::SaveSettings()
 
 void CDXP::SaveSettingsAs()
 {
-    const QString path = ui::SaveFileName(&m_main, QStringLiteral("Save As"), kSettingsFilter, QStringLiteral("dxp"));
+    const QString path = ui::SaveFileName(m_window, QStringLiteral("Save As"), kSettingsFilter, QStringLiteral("dxp"));
     if (!path.isEmpty())
         SaveSettingsTo(path);
 }
 
 void CDXP::UpdateTitle()
 {
-    const QString header = m_main.Settings->Header;
+    const QString header = m_settings->Header;
     QString title = header.isEmpty() ? kProgram : header + QStringLiteral(" - ") + kProgram;
     if (IsPreliminary())
         title += QStringLiteral("   (UNRELEASED PRELIMINARY VERSION)");
-    m_main.SetCaptionText(title);
+    emit titleChanged(title);
 }
 
 void CDXP::UpdateControls()
 {
     UpdateTitle();
-    TMainForm& w = m_main;
-    const bool open = m_device->IsOpen();
-    const bool gatewayPorts = m_device->GatewayConnected() && !m_device->PortList().isEmpty();
-    for (QAction* a : {w.LoadSettingsMenuItem, w.SaveSettingsMenuItem, w.SaveSettingsAsMenuItem})
-        a->setEnabled(!Locked);
-    w.DemoMenuItem->setChecked(Demo);
-    w.DemoMenuItem->setEnabled(!Locked && !open && !gatewayPorts);
-    w.ReadTimerBtn->setEnabled(!Locked);
-    w.ReadTimerMenuItem->setEnabled(!Locked);
-    w.LockBtn->setChecked(Locked);
-    w.LockBtn->setToolTip(Locked ? QStringLiteral("Unlock DXP") : QStringLiteral("Lock DXP"));
-    w.LockMenuItem->setText(Locked ? QStringLiteral("&Unlock DXP") : QStringLiteral("&Lock DXP..."));
-    w.LockMenuItem->setChecked(Locked);
-    w.ConnectBar->UpdateBar(ConnMode, Locked, *m_device);
-    w.Status->ShowConnection(ConnMode, Demo, *m_device);
-    w.UpdateControlStates();
+    emit controlsChanged();
 }

@@ -2,27 +2,75 @@
 // The panel session: demo mode, lock, connection mode, recently used hosts and ports, the
 // current settings file, the read-error count; and every flow that spans several windows
 // (start-up, connecting, checking the unit, disconnecting, closing, the read timer, the
-// lock, titles, help). It owns no window; the main window owns it and the generator object.
+// lock, titles, help).
+//
+// It is every window's one door to the unit: Command() runs a command with the demo handling,
+// the CSR rule and the status feedback, and returns the status and the reply by value. It
+// owns no window and sets no window's controls: it announces what changed with signals and
+// each window sets its own controls from them.
+#include "CommandReply.h"
+#include "ConnMode.h"
 #include "DeviceSession.h"
+#include "LiveValues.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 class CDevice;
 class IniFile;
-class TMainForm;
+class QTimer;
+class QWidget;
+class SettingsStore;
+class TSettingsForm;
 
-class CDXP : public DeviceSession {
+// What the flows need from the main window: the unit's set-up, one poll, and the connect
+// bar's two texts for the settings pass.
+class SessionWindow {
 public:
-    explicit CDXP(TMainForm& main);
+    virtual ~SessionWindow() = default;
+    virtual int ConfigureFromUnit() = 0;
+    virtual int ReadCycle() = 0;
+    virtual QString PortText() const = 0;
+    virtual QString HostText() const = 0;
+};
+
+class CDXP : public QObject, public DeviceSession {
+    Q_OBJECT
+public:
+    // window: parent of the session's dialogs and the flows' partner; readTimer: the poll.
+    CDXP(QWidget* window, SessionWindow& flows, QTimer* readTimer);
     void AttachDevice(CDevice* device) { m_device = device; }
+    void AttachSettings(TSettingsForm* settings) { m_settings = settings; }
+    CDevice& Device() const { return *m_device; }
 
     static const QString ProductId; // part number + revision
     static bool IsPreliminary();
 
-    // DeviceSession
+    // The command entry every window uses. In demo mode nothing is sent, the status is 0 and
+    // the reply empty. ignoreCsr: a refusal by the unit counts as success.
+    CommandReply Command(int command, const QByteArray& request = {}, bool ignoreCsr = false);
+    // A reply the caller could not use (too short for its layout): shown and counted like a
+    // failed exchange.
+    void ReportFailure(int command, int status, const QString& text);
+    // The last failed command since the last call to ClearLastFailure, for set-up notices.
+    struct Failure {
+        int command = 0;
+        int status = 0;
+        QString text;
+    };
+    Failure LastFailure() const { return m_lastFailure; }
+
+    // DeviceSession: the generator object's own commands take the same road.
     bool IsDemo() const override { return Demo; }
     int DoCommand(int command, bool ignoreCsr) override;
+
+    // A settings owner exchanges its section in the pass; owners are walked in the order they
+    // register, after the session's own section.
+    using SettingsOwner = std::function<void(SettingsStore&)>;
+    void RegisterSettings(SettingsOwner owner) { m_settingsOwners.push_back(std::move(owner)); }
 
     bool Start(const QStringList& arguments);
     bool CanClose();
@@ -32,16 +80,17 @@ public:
     void DisconnectNow();
     bool ConfirmDisconnect(const QString& caption);
     bool CheckUnit();
-    void SetConnMode(int mode);
+    void SetConnMode(ConnMode mode);
 
     void SetReadTimer(bool on);
     void ToggleReadTimer();
     void ReadTick();
     void ToggleLock();
     void ToggleDemo();
-    void ShowSettings();
     void ShowHelp(const QString& file);
     void ShowAbout();
+    // The values of a completed poll, for every window that shows or keeps them.
+    void PublishValues(const LiveValues& values) { emit valuesRead(values); }
 
     // Settings files and the registry pass.
     bool ExchangeSettings(bool loading, IniFile* ini);
@@ -55,22 +104,47 @@ public:
     void UpdateControls();
     void FillHostList();
     void FillPortList();
-    // Moves entry to the front; at most 13 entries.
+    // Moves entry to the front; a list that grew past 13 loses its last entry.
     static void AddToMru(QStringList& list, const QString& entry);
 
     bool Demo = true;
     bool Locked = false;
     QString LockPassword;
-    int ConnMode = 0;
+    ConnMode Mode = ConnMode::Local;
     QStringList GatewayHosts;
     QStringList GatewayPorts;
     QString SettingsFile;
     int ReadErrorCount = 0;
     QString OutputOnText = QStringLiteral("DC output is On");
 
+signals:
+    // Every control that depends on the session's state should be set again.
+    void controlsChanged();
+    void titleChanged(const QString& title);
+    void readTimerChanged(bool running);
+    void valuesRead(const LiveValues& values);
+    void commandStarted(int command);
+    void commandFinished(int command, int status, const QString& errorText);
+    void errorCleared();
+    void unitInfoChanged(const QString& text);
+    // A gateway connect is under way (the remote panel says so) or over.
+    void gatewayConnecting(bool busy);
+    void hostListChanged(const QStringList& recentHosts);
+    void portListChanged(const QStringList& ports);
+    // Loaded from settings: the connect bar's port and host texts.
+    void connectTextsLoaded(const QString& port, const QString& host);
+    void started();
+
 private:
-    TMainForm& m_main;
+    void finishCommand(int command, int status, const QString& errorText);
+
+    QWidget* m_window;
+    SessionWindow& m_flows;
+    QTimer* m_readTimer;
     CDevice* m_device = nullptr;
+    TSettingsForm* m_settings = nullptr;
+    std::vector<SettingsOwner> m_settingsOwners;
+    Failure m_lastFailure;
     bool m_startPending = true;
     bool m_settingsLoaded = false; // only what was loaded may be saved back over the registry
     bool m_inReadTick = false;

@@ -58,12 +58,12 @@ void TMainForm::ShowModes()
     DXPControlBtn->setToolTip(control ? QStringLiteral("DXP control mode") : kNotSupported);
     UnitControlBtn->setToolTip(control ? QStringLiteral("User control mode") : kNotSupported);
     const int reg = m_device->RegulationMode;
-    setDown(ExtBtn, reg == 1);
-    setDown(ForwBtn, reg == 2);
-    setDown(LoadBtn, reg == 3);
+    setDown(ExtBtn, reg == RegulationModes::External);
+    setDown(ForwBtn, reg == RegulationModes::Forward);
+    setDown(LoadBtn, reg == RegulationModes::Load);
     const int ctl = m_device->ControlMode;
-    setDown(DXPControlBtn, ctl == 2);
-    setDown(UnitControlBtn, ctl == 4);
+    setDown(DXPControlBtn, ctl == ControlModes::Panel);
+    setDown(UnitControlBtn, ctl == ControlModes::User);
 }
 
 void TMainForm::setPending(bool pending)
@@ -76,8 +76,13 @@ void TMainForm::setPending(bool pending)
     f.setBold(pending);
     f.setPointSize(pending ? 10 : 8);
     SetpointBtn->setFont(f);
+    // Only the enabled look is marked: a disabled (locked) Send button must keep the greyed
+    // caption of the style, or it would look as if it still worked.
     QPalette bp = SetpointBtn->palette();
-    bp.setColor(QPalette::ButtonText, pending ? QColor(0, 0, 255) : QApplication::palette().color(QPalette::ButtonText));
+    const QPalette normal = QApplication::palette(SetpointBtn);
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        bp.setColor(group, QPalette::ButtonText, pending ? QColor(0, 0, 255) : normal.color(group, QPalette::ButtonText));
+    bp.setColor(QPalette::Disabled, QPalette::ButtonText, normal.color(QPalette::Disabled, QPalette::ButtonText));
     SetpointBtn->setPalette(bp);
 }
 

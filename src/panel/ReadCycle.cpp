@@ -50,8 +50,10 @@ int TMainForm::ConfigureFromUnit()
 
     QString model;
     int status = d.GetModel(model);
-    if (status < 0)
+    if (status < 0) {
+        m_session->ReportFailure(Cmd::ReadUnitSize, status, d.ErrorText());
         return status;
+    }
     Status->SetInfo(model);
 
     int n = 0;
@@ -76,10 +78,14 @@ int TMainForm::ConfigureFromUnit()
     }
 
     // Probe the internal log with the state the unit already has, so the probe changes nothing.
-    SendCommand(Cmd::ReadStatus, 0, &n);
-    DataBuf[0] = (DataBuf[3] >> 1) & 1;
-    SendCommand(Cmd::SetInternalLog, 1, &n, true);
-    const bool internalLog = DataBuf[0] != Csr::NotImplemented;
+    // Without a status word that state is unknown, and a guess could switch the unit's log
+    // off: no probe then, and no internal log for this connection.
+    bool internalLog = false;
+    if (SendCommand(Cmd::ReadStatus, 0, &n) == 0 && (n >= 4 || m_session->Demo)) {
+        DataBuf[0] = (DataBuf[3] >> 1) & 1;
+        SendCommand(Cmd::SetInternalLog, 1, &n, true);
+        internalLog = DataBuf[0] != Csr::NotImplemented;
+    }
     LoggingLed->setVisible(internalLog);
     LoggingLabel->setVisible(internalLog);
     PageControl1->setTabVisible(PageControl1->indexOf(LogTab), internalLog);
@@ -146,12 +152,18 @@ int TMainForm::ReadCycle()
                 v.setpointKnown = false; // better "n/a" than a value left over from another reply
         }
     }
+    m_session->PublishValues(v);
+    return status < 0 ? status : 0;
+}
+
+void TMainForm::showValues(const LiveValues& v)
+{
+    const int size = m_device->RatedPower;
     Goal->setText(v.setpointKnown ? QString::number(v.setpoint) : QStringLiteral("n/a"));
     showIndicators(v);
     showReadouts(v, size);
     updateScope(v, size, m_tuningParameter);
     Last = v;
-    return status < 0 ? status : 0;
 }
 
 // One read command of the cycle. A reply shorter than its layout would leave bytes of an
@@ -162,9 +174,8 @@ int TMainForm::readValues(int command, int expected)
     const int status = SendCommand(command, 0, &n);
     if (status < 0 || n >= expected || m_session->Demo) // demo mode sends nothing and reads nothing
         return status;
-    Status->SetCommState(2);
-    Status->ShowCommandResult(LinkStatus::ReadFailed, command,
-                              QStringLiteral("Short reply: %1 of %2 bytes").arg(n).arg(expected));
+    m_session->ReportFailure(command, LinkStatus::ReadFailed,
+                             QStringLiteral("Short reply: %1 of %2 bytes").arg(n).arg(expected));
     return LinkStatus::ReadFailed;
 }
 

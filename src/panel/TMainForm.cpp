@@ -1,8 +1,8 @@
 #include "TMainForm.h"
 #include "ChannelComboBox.h"
 
-#include "CDXP.h"
 #include "CDevice.h"
+#include "Commands.h"
 #include "FileDialogs.h"
 #include "MessageBoxes.h"
 #include "SettingsStore.h"
@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -37,6 +38,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstring>
 
 const QString TMainForm::kNotSupported = QStringLiteral("Generator model does not support functionality");
 const QString TMainForm::kNotAvailable = QStringLiteral("Not available in this version");
@@ -118,16 +120,16 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" KRN Virtual Front Panel"));
-    // The session first, then the generator object; they go in the same order.
-    m_session = std::make_unique<CDXP>(*this);
-    m_device = std::make_unique<CDevice>();
-    m_device->SetSession(m_session.get());
-    m_session->AttachDevice(m_device.get());
-
     ReadTimer = new QTimer(this);
     ReadTimer->setObjectName(QStringLiteral("ReadTimer"));
     ReadTimer->setInterval(1000);
+    // The session first, then the generator object; they go in the same order.
+    m_session = std::make_unique<CDXP>(this, *this, ReadTimer);
+    m_device = std::make_unique<CDevice>();
+    m_device->SetSession(m_session.get());
+    m_session->AttachDevice(m_device.get());
     Settings = new TSettingsForm(this);
+    m_session->AttachSettings(Settings);
     Settings->SetReadTimer(ReadTimer);
     Settings->SetLockedQuery([this] { return m_session->Locked; });
     Settings->SetSettingsFileQuery([this] { return m_session->SettingsFile; });
@@ -529,13 +531,47 @@ QWidget* TMainForm::buildPages()
 void TMainForm::wireSession()
 {
     CDXP& s = *m_session;
+    // Settings sections in their fixed order, after the session's own.
+    s.RegisterSettings([this](SettingsStore& store) { Exchange(store); });
+    s.RegisterSettings([this](SettingsStore& store) { Settings->Exchange(store); });
+
+    // What the session announces.
+    connect(&s, &CDXP::controlsChanged, this, &TMainForm::ShowSessionState);
+    connect(&s, &CDXP::titleChanged, this, &TMainForm::SetCaptionText);
+    connect(&s, &CDXP::readTimerChanged, this, [this](bool on) {
+        ReadTimerBtn->setChecked(on);
+        ReadTimerMenuItem->setChecked(on);
+    });
+    connect(&s, &CDXP::valuesRead, this, &TMainForm::showValues);
+    connect(&s, &CDXP::commandStarted, Status, [this] { Status->SetCommState(CommState::Traffic); });
+    connect(&s, &CDXP::commandFinished, Status, [this](int command, int status, const QString& text) {
+        if (status < 0)
+            Status->SetCommState(CommState::Error);
+        Status->ShowCommandResult(status, command, text);
+    });
+    connect(&s, &CDXP::errorCleared, Status, &TStatusFrame::ClearError);
+    connect(&s, &CDXP::unitInfoChanged, Status, &TStatusFrame::SetInfo);
+    connect(&s, &CDXP::gatewayConnecting, this, [this](bool busy) {
+        ConnectBar->RemoteBtn()->setEnabled(!busy);
+        if (busy)
+            Status->SetRemoteText(QStringLiteral("Connecting..."));
+    });
+    connect(&s, &CDXP::hostListChanged, ConnectBar, &TConnectBarFrame::SetHostList);
+    connect(&s, &CDXP::portListChanged, ConnectBar, &TConnectBarFrame::SetPortList);
+    connect(&s, &CDXP::connectTextsLoaded, ConnectBar, [this](const QString& port, const QString& host) {
+        ConnectBar->SetPortText(port);
+        ConnectBar->SetHostText(host);
+    });
+    connect(&s, &CDXP::started, Status, &TStatusFrame::StartTimer);
+
+    // What the user asks of it.
     connect(ReadTimer, &QTimer::timeout, this, [&s] { s.ReadTick(); });
     connect(ReadTimerBtn, &QToolButton::clicked, this, [&s] { s.ToggleReadTimer(); });
     connect(ReadTimerMenuItem, &QAction::triggered, this, [&s] { s.ToggleReadTimer(); });
     connect(LockBtn, &QToolButton::clicked, this, [&s] { s.ToggleLock(); });
     connect(LockMenuItem, &QAction::triggered, this, [&s] { s.ToggleLock(); });
-    connect(SettingsBtn, &QToolButton::clicked, this, [&s] { s.ShowSettings(); });
-    connect(SettingsMenuItem, &QAction::triggered, this, [&s] { s.ShowSettings(); });
+    connect(SettingsBtn, &QToolButton::clicked, this, &TMainForm::ShowSettings);
+    connect(SettingsMenuItem, &QAction::triggered, this, &TMainForm::ShowSettings);
     connect(LoadSettingsMenuItem, &QAction::triggered, this, [&s] { s.LoadSettings(); });
     connect(SaveSettingsMenuItem, &QAction::triggered, this, [&s] { s.SaveSettings(); });
     connect(SaveSettingsAsMenuItem, &QAction::triggered, this, [&s] { s.SaveSettingsAs(); });
@@ -551,7 +587,7 @@ void TMainForm::wireSession()
     connect(ConnectBar, &TConnectBarFrame::connectSerialRequested, this, [&s](const QString& p) { s.ConnectSerial(p, true); });
     connect(ConnectBar, &TConnectBarFrame::connectNetworkRequested, this, [&s](const QString& h) { s.ConnectNetwork(h, true); });
     connect(ConnectBar, &TConnectBarFrame::disconnectRequested, this, [&s] { s.Disconnect(); });
-    connect(ConnectBar, &TConnectBarFrame::connModeRequested, this, [&s](int m) { s.SetConnMode(m); });
+    connect(ConnectBar, &TConnectBarFrame::connModeRequested, this, [&s](ConnMode m) { s.SetConnMode(m); });
     ConnectBar->ModeBtn()->setEnabled(false); // the connection dialog comes later
     ConnectBar->ModeBtn()->setToolTip(kNotAvailable);
 
@@ -560,23 +596,20 @@ void TMainForm::wireSession()
         c.demo = m_session->Demo;
         c.portOpen = m_device->IsOpen();
         c.readTimerRunning = ReadTimer->isActive();
-        c.connMode = m_session->ConnMode;
+        c.connMode = m_session->Mode;
         // Without a gateway the link's list holds the local ports, which is not a gateway's list.
         c.gatewayHasPortList = m_device->GatewayConnected() && !m_device->PortList().isEmpty();
         return c;
     });
 
     // Output control
-    connect(DCOnBtn, &QToolButton::clicked, this, [this] {
+    auto output = [this](int command) {
         ClearError();
-        if (SendCommand(2, 0) >= 0)
+        if (SendCommand(command, 0) >= 0)
             ReadCycle();
-    });
-    connect(DCOffBtn, &QToolButton::clicked, this, [this] {
-        ClearError();
-        if (SendCommand(1, 0) >= 0)
-            ReadCycle();
-    });
+    };
+    connect(DCOnBtn, &QToolButton::clicked, this, [output] { output(Cmd::OutputOn); });
+    connect(DCOffBtn, &QToolButton::clicked, this, [output] { output(Cmd::OutputOff); });
     auto mode = [this](int command, int value) {
         ClearError();
         DataBuf[0] = static_cast<std::uint8_t>(value);
@@ -585,38 +618,78 @@ void TMainForm::wireSession()
             ShowModes();
         }
     };
-    connect(ForwBtn, &QToolButton::clicked, this, [mode] { mode(12, 2); });
-    connect(LoadBtn, &QToolButton::clicked, this, [mode] { mode(12, 3); });
-    connect(ExtBtn, &QToolButton::clicked, this, [mode] { mode(12, 1); });
-    connect(DXPControlBtn, &QToolButton::clicked, this, [mode] { mode(43, 2); });
-    connect(UnitControlBtn, &QToolButton::clicked, this, [mode] { mode(43, 4); });
+    connect(ForwBtn, &QToolButton::clicked, this, [mode] { mode(Cmd::SetRegulationMode, RegulationModes::Forward); });
+    connect(LoadBtn, &QToolButton::clicked, this, [mode] { mode(Cmd::SetRegulationMode, RegulationModes::Load); });
+    connect(ExtBtn, &QToolButton::clicked, this, [mode] { mode(Cmd::SetRegulationMode, RegulationModes::External); });
+    connect(DXPControlBtn, &QToolButton::clicked, this, [mode] { mode(Cmd::SetControlMode, ControlModes::Panel); });
+    connect(UnitControlBtn, &QToolButton::clicked, this, [mode] { mode(Cmd::SetControlMode, ControlModes::User); });
     connect(SetpointBtn, &QToolButton::clicked, this, [this] {
         ClearError();
         SendSetpoint();
     });
     connect(SetpointEdit, &QLineEdit::textEdited, this, [this] { setPending(true); });
-    // Every move the user makes with the mouse (drag, click on the track or an arrow, wheel, the
-    // bar's context menu) is an action; range changes and our own positioning are not.
-    connect(SetpointScrollBar, &QScrollBar::actionTriggered, this,
-            [this] { SetpointScrollBarChange(SetpointScrollBar->sliderPosition()); });
+    // The bar acts on what the left mouse button does on it (a drag, a click on the track or an
+    // arrow, the auto-repeat while it is held); keys go through the key table. The wheel and
+    // the bar's context menu are easy to trigger by accident over a live generator, so they
+    // do nothing (see eventFilter).
+    SetpointScrollBar->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(SetpointScrollBar, &QScrollBar::actionTriggered, this, [this] {
+        if (m_leftButtonOnSetpoint)
+            SetpointScrollBarChange(SetpointScrollBar->sliderPosition());
+    });
     SetpointEdit->installEventFilter(this);
     SetpointScrollBar->installEventFilter(this);
 }
 
 int TMainForm::SendCommand(int command, int requestLength, int* replyLength, bool quiet)
 {
-    if (m_session->Demo) {
-        if (replyLength)
-            *replyLength = 0;
-        return 0;
-    }
-    m_device->PutData(DataBuf.data(), std::clamp(requestLength, 0, int(DataBuf.size())));
-    const int status = m_session->DoCommand(command, quiet);
-    const int n = std::clamp(m_device->GetData(nullptr, 0), 0, int(DataBuf.size()));
-    m_device->GetData(DataBuf.data(), n);
+    const int length = std::clamp(requestLength, 0, int(DataBuf.size()));
+    const CommandReply reply = m_session->Command(
+        command, QByteArray(reinterpret_cast<const char*>(DataBuf.data()), length), quiet);
+    const int n = std::min(reply.size(), int(DataBuf.size()));
+    if (n > 0)
+        std::memcpy(DataBuf.data(), reply.bytes(), static_cast<std::size_t>(n));
     if (replyLength)
         *replyLength = n;
-    return status;
+    return reply.status;
+}
+
+QString TMainForm::PortText() const
+{
+    return ConnectBar->PortText();
+}
+
+QString TMainForm::HostText() const
+{
+    return ConnectBar->HostText();
+}
+
+void TMainForm::ShowSettings()
+{
+    SettingsBtn->setChecked(true);
+    Settings->ShowSettings();
+    SettingsBtn->setChecked(false);
+}
+
+void TMainForm::ShowSessionState()
+{
+    const CDXP& s = *m_session;
+    const CDevice& d = *m_device;
+    const bool open = d.IsOpen();
+    const bool gatewayPorts = d.GatewayConnected() && !d.PortList().isEmpty();
+    for (QAction* a : {LoadSettingsMenuItem, SaveSettingsMenuItem, SaveSettingsAsMenuItem})
+        a->setEnabled(!s.Locked);
+    DemoMenuItem->setChecked(s.Demo);
+    DemoMenuItem->setEnabled(!s.Locked && !open && !gatewayPorts);
+    ReadTimerBtn->setEnabled(!s.Locked);
+    ReadTimerMenuItem->setEnabled(!s.Locked);
+    LockBtn->setChecked(s.Locked);
+    LockBtn->setToolTip(s.Locked ? QStringLiteral("Unlock DXP") : QStringLiteral("Lock DXP"));
+    LockMenuItem->setText(s.Locked ? QStringLiteral("&Unlock DXP") : QStringLiteral("&Lock DXP..."));
+    LockMenuItem->setChecked(s.Locked);
+    ConnectBar->UpdateBar(s.Mode, s.Locked, d);
+    Status->ShowConnection(s.Mode, s.Demo, d);
+    UpdateControlStates();
 }
 
 void TMainForm::ClearError()
@@ -688,6 +761,23 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == SetpointScrollBar)
             return setpointKey(key);
+    }
+    if (watched == SetpointScrollBar) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                m_leftButtonOnSetpoint = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                m_leftButtonOnSetpoint = false;
+            break;
+        case QEvent::Wheel:
+            return true; // swallowed: a wheel notch must not change a running generator
+        default:
+            break;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -1,16 +1,17 @@
 #pragma once
 // The main window: the live front panel of one generator. It owns the session and the
-// generator object, the shared command buffer every window uses, and the controls of the
-// live display, output control and the status and connect bars.
+// generator object, and the controls of the live display, output control and the status and
+// connect bars, which it sets from what the session announces. Other windows talk to the
+// session (CDXP::Command), not to this window.
 #include <QDateTime>
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
 #include <memory>
 
+#include "CDXP.h"
 #include "LiveValues.h"
 
-class CDXP;
 class CDevice;
 class QAction;
 class QButtonGroup;
@@ -34,7 +35,7 @@ class TzLed;
 class TzPanelMeter;
 class TzScope;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public SessionWindow {
     Q_OBJECT
 public:
     explicit TMainForm(const QStringList& arguments = {}, QWidget* parent = nullptr);
@@ -43,15 +44,18 @@ public:
     CDXP& Session() { return *m_session; }
     CDevice& Device() { return *m_device; }
 
-    // Every window sends its commands here: request bytes from DataBuf, reply bytes back
-    // into it. In demo mode nothing is sent and the reply is empty.
+    // The read cycle's and output control's road to the session's command entry: request
+    // bytes from DataBuf, reply bytes back into it. In demo mode nothing is sent and DataBuf
+    // keeps what it held.
     int SendCommand(int command, int requestLength, int* replyLength = nullptr, bool quiet = false);
     void ClearError();
     std::array<std::uint8_t, 256> DataBuf{};
 
     // Live display
-    int ConfigureFromUnit();
-    int ReadCycle();
+    int ConfigureFromUnit() override;
+    int ReadCycle() override;
+    QString PortText() const override;
+    QString HostText() const override;
     QDateTime StatusBitTime[32];
     LiveValues Last; // the values of the last good cycle
 
@@ -60,6 +64,8 @@ public:
     void ShowModes();
     void SendSetpoint();
     void UpdateControlStates();
+    // Every control that follows the session's state (lock, demo, connection).
+    void ShowSessionState();
 
     // Settings section "Main"
     void Exchange(SettingsStore& store);
@@ -120,6 +126,7 @@ private:
     QWidget* buildCentre();
     QWidget* buildPages();
     void wireSession();
+    void showValues(const LiveValues& v);
     void showIndicators(const LiveValues& v);
     int readValues(int command, int expected);
     QPixmap clientImage();
@@ -129,13 +136,15 @@ private:
     bool setpointKey(int key);
     void setSetpointPosition(int value);
     void SetpointScrollBarChange(int value);
+    void ShowSettings();
     void PrintImage();
     void CopyImage();
 
-    std::unique_ptr<CDXP> m_session;
+    std::unique_ptr<CDXP> m_session; // made first and destroyed first, before the generator object
     std::unique_ptr<CDevice> m_device;
     QStringList m_arguments;
     bool m_shown = false;
     bool m_pending = false;
+    bool m_leftButtonOnSetpoint = false; // the set point bar acts only under a held left button
     int m_tuningParameter = 0;
 };

@@ -70,7 +70,7 @@ int main(int argc, char** argv)
             main.ConnectBar->SetPortText(port);
             main.Session().ConnectSerial(port, true);
         } else if (!host.isEmpty()) {
-            main.Session().SetConnMode(1);
+            main.Session().SetConnMode(ConnMode::Gateway);
             main.ConnectBar->SetHostText(host);
             main.Session().ConnectNetwork(host, true);
         }

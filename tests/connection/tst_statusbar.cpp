@@ -24,8 +24,8 @@ void TestStatusBar::errorBlinksThreeTimesThenIdles()
 {
     ui::DialogScript quiet;
     TStatusFrame s;
-    s.SetCommState(0);
-    s.SetCommState(2);
+    s.SetCommState(CommState::Idle);
+    s.SetCommState(CommState::Error);
     QCOMPARE(s.ShownCommImage(), 2);
     QList<int> images;
     for (int i = 0; i < 7; ++i) {
@@ -34,20 +34,20 @@ void TestStatusBar::errorBlinksThreeTimesThenIdles()
     }
     // counter 5, 4, 3, 2, 1, 0: odd shows the error picture, then back to idle
     QCOMPARE(images, (QList<int>{2, 0, 2, 0, 2, 0, 0}));
-    QCOMPARE(s.CommState(), 0);
+    QCOMPARE(s.CurrentCommState(), CommState::Idle);
 }
 
 void TestStatusBar::trafficDoesNotCutAnErrorShort()
 {
     TStatusFrame s;
-    s.SetCommState(1); // ignored: no connection yet (state 3)
-    QCOMPARE(s.CommState(), 3);
-    s.SetCommState(0);
-    s.SetCommState(2);
-    s.SetCommState(1);
-    QCOMPARE(s.CommState(), 2);
-    s.SetCommState(0);
-    s.SetCommState(1);
+    s.SetCommState(CommState::Traffic); // ignored: no connection yet (state 3)
+    QCOMPARE(s.CurrentCommState(), CommState::NoLink);
+    s.SetCommState(CommState::Idle);
+    s.SetCommState(CommState::Error);
+    s.SetCommState(CommState::Traffic);
+    QCOMPARE(s.CurrentCommState(), CommState::Error);
+    s.SetCommState(CommState::Idle);
+    s.SetCommState(CommState::Traffic);
     QCOMPARE(s.ShownCommImage(), 1);
     s.StatusTimerTimer();
     s.StatusTimerTimer(); // the count has run out, but the traffic picture shows this tick
@@ -80,7 +80,7 @@ void TestStatusBar::demoBlinksThePortPanel()
 {
     TStatusFrame s;
     CDevice link;
-    s.ShowConnection(0, true, link);
+    s.ShowConnection(ConnMode::Local, true, link);
     QCOMPARE(s.PortPanelText(), QStringLiteral("Demo"));
     s.SetContextProvider([] {
         StatusContext c;
@@ -102,15 +102,15 @@ void TestStatusBar::connectionTexts()
     QVERIFY(gateway.start(&error));
     CDevice link;
     TStatusFrame s;
-    s.ShowConnection(0, false, link);
+    s.ShowConnection(ConnMode::Local, false, link);
     QCOMPARE(s.PortPanelText(), QStringLiteral("Disconnected"));
-    QCOMPARE(s.CommState(), link.PortList().isEmpty() ? 3 : 4); // the machine's own ports
+    QCOMPARE(s.CurrentCommState(), link.PortList().isEmpty() ? CommState::NoLink : CommState::PortClosed); // the machine's own ports
     link.SetGateway(QStringLiteral("127.0.0.1"));
     QCOMPARE(link.ConnectGateway(gateway.port()), 0);
-    s.ShowConnection(1, false, link);
+    s.ShowConnection(ConnMode::Gateway, false, link);
     QCOMPARE(s.RemotePanelText(), QStringLiteral("127.0.0.1"));
     QCOMPARE(s.findChild<QWidget*>(QStringLiteral("RemotePanel"))->toolTip(), QStringLiteral("Connected to 127.0.0.1"));
-    QCOMPARE(s.CommState(), 0);
+    QCOMPARE(s.CurrentCommState(), CommState::Idle);
 }
 
 void TestStatusBar::connectBarByMode()
@@ -118,14 +118,14 @@ void TestStatusBar::connectBarByMode()
     CDevice link;
     TConnectBarFrame bar;
     bar.show();
-    bar.UpdateBar(0, false, link);
+    bar.UpdateBar(ConnMode::Local, false, link);
     QCOMPARE(bar.ModeBtn()->text(), QStringLiteral("Local"));
     QVERIFY(bar.ComPortComboBox()->isVisible() && !bar.RemoteComboBox()->isVisible());
     QCOMPARE(bar.ConnectBtn()->toolTip(), QStringLiteral("Connect to Com port"));
-    bar.UpdateBar(2, false, link); // network with ports, no gateway yet: host box only
+    bar.UpdateBar(ConnMode::GatewayPorts, false, link); // network with ports, no gateway yet: host box only
     QCOMPARE(bar.ModeBtn()->text(), QStringLiteral("Network"));
     QVERIFY(bar.RemoteComboBox()->isVisible() && !bar.ComPortComboBox()->isVisible());
-    bar.UpdateBar(0, true, link);
+    bar.UpdateBar(ConnMode::Local, true, link);
     QVERIFY(!bar.ConnectBtn()->isEnabled() && !bar.ComPortComboBox()->isEnabled());
     QVERIFY(bar.ModeBtn()->isEnabled()); // the dialog still opens while locked
 }

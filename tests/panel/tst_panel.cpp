@@ -347,14 +347,24 @@ void TestPanel::setpointScrollBarKeys()
     QCOMPARE(p.takeSent().value(0), cmd(6, {0x20, 0x03}));
     QVERIFY(w.SetpointEdit->palette().color(QPalette::Base) != QColor(255, 255, 207));
 
-    // The mouse wheel moves the bar like a drag: the edit follows and, when asked, it is sent.
+    // Only the left mouse button moves the unit: a click on the track sends the new position.
     w.SetpointCheckBox->setChecked(true);
-    QWheelEvent wheel(QPointF(10, 5), bar->mapToGlobal(QPointF(10, 5)), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(bar, &wheel);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 30, bar->height() / 2));
     QVERIFY(bar->value() > 800);
     QCOMPARE(w.SetpointEdit->text(), QString::number(bar->value()));
     QCOMPARE(p.takeSent().value(0), cmd(6, {bar->value() & 0xFF, bar->value() >> 8}));
+    // A wheel notch and the bar's own context menu are too easy to hit by accident over a
+    // running generator: the wheel changes nothing, no menu opens, and the menu's moves (what
+    // "Right edge" would do) send nothing.
+    const int held = bar->value();
+    QWheelEvent wheel(QPointF(10, 5), bar->mapToGlobal(QPointF(10, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    QCOMPARE(bar->value(), held);
+    QCOMPARE(bar->contextMenuPolicy(), Qt::NoContextMenu);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QVERIFY(p.takeSent().isEmpty());
+    QCOMPARE(w.SetpointEdit->text(), QString::number(held));
     // A new unit's range moves nothing on the wire.
     bar->setMaximum(500);
     QVERIFY(p.takeSent().isEmpty());
@@ -376,7 +386,7 @@ void TestPanel::statusBarKeepsRefusalsUntilTheNextAction()
     p.sim->setFault({SimFault::Kind::Silent, 1, 0});
     QCOMPARE(w.ReadCycle(), -3);
     QCOMPARE(w.Status->ErrorPanelText(), QStringLiteral("Cmd 219: Timeout"));
-    QCOMPARE(w.Status->CommState(), 2);
+    QCOMPARE(w.Status->CurrentCommState(), CommState::Error);
     QCOMPARE(w.ReadCycle(), 0);
     QCOMPARE(w.Status->ErrorPanelText(), QString()); // a link error clears at once
 
@@ -404,7 +414,7 @@ void TestPanel::settingsRoundTrip()
         w.Settings->Header = QStringLiteral("Line 3");
         w.ReadTimer->setInterval(2000);
         p.session().GatewayHosts = QStringList{QStringLiteral("gw-a"), QStringLiteral("gw b")};
-        p.session().ConnMode = 1;
+        p.session().Mode = ConnMode::Gateway;
         w.ConnectBar->SetPortText(QStringLiteral("/dev/ttyUSB3"));
         w.SelCh1->setCurrentIndex(3);
         p.session().SaveSettingsTo(file);
@@ -422,7 +432,7 @@ void TestPanel::settingsRoundTrip()
     QCOMPARE(r.Settings->BaudRate, QStringLiteral("9600"));
     QCOMPARE(r.ReadTimer->interval(), 2000);
     QCOMPARE(fromRegistry.session().GatewayHosts, (QStringList{QStringLiteral("gw-a"), QStringLiteral("gw b")}));
-    QCOMPARE(fromRegistry.session().ConnMode, 1);
+    QCOMPARE(fromRegistry.session().Mode, ConnMode::Gateway);
     QCOMPARE(r.ConnectBar->PortText(), QStringLiteral("/dev/ttyUSB3"));
     QCOMPARE(r.Settings->Header, QString()); // never in the registry
     QCOMPARE(r.SelCh1->currentIndex(), 0);   // start-up always begins with forward power
@@ -520,9 +530,9 @@ void TestPanel::throughANetworkGateway()
     Panel p;
     TMainForm& w = *p.main;
     w.Settings->TCPPort = gateway.port();
-    p.session().SetConnMode(1);
+    p.session().SetConnMode(ConnMode::Gateway);
     QVERIFY(p.session().ConnectNetwork(QStringLiteral("127.0.0.1"), true));
-    QCOMPARE(p.session().ConnMode, 1); // the gateway serves its unit directly
+    QCOMPARE(p.session().Mode, ConnMode::Gateway); // the gateway serves its unit directly
     QVERIFY(p.device().IsOpen());
     QVERIFY(w.ReadTimer->isActive());
     QCOMPARE(w.Status->RemotePanelText(), QStringLiteral("127.0.0.1"));
@@ -534,7 +544,7 @@ void TestPanel::throughANetworkGateway()
     QVERIFY(!w.ReadTimer->isActive());
     // Multi-port mode with no gateway yet: the gateway is what to connect to, so its panel blinks
     // (the local port list is no gateway's list).
-    p.session().ConnMode = 2;
+    p.session().Mode = ConnMode::GatewayPorts;
     auto colour = [&w](const char* panel) {
         return w.Status->findChild<QWidget*>(QLatin1String(panel))->palette().color(QPalette::Window);
     };
