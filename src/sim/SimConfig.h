@@ -1,5 +1,7 @@
 #pragma once
 // How a simulated generator presents itself: identity, size, capabilities and seed.
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <cstdint>
 
@@ -15,4 +17,7 @@ struct SimConfig {
     int logLength = 200;                  // samples in the internal log
     std::uint32_t seed = 1;
     int address = 1;                      // QJ Bus address it answers
+    // Fixed reply data for these commands in place of the model's (a unit with a firmware
+    // quirk, for example a status block one byte short).
+    QMap<int, QByteArray> cannedReplies;
 };

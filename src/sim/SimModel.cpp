@@ -166,6 +166,8 @@ std::uint32_t SimModel::statusWord() const
 
 QByteArray SimModel::handle(int command, const QByteArray& data)
 {
+    if (const auto canned = m_config.cannedReplies.constFind(command); canned != m_config.cannedReplies.cend())
+        return *canned;
     if (command >= 1 && command <= 127)
         return setCommand(command, data);
     return readCommand(command, data);

@@ -484,6 +484,9 @@ void TestPanel::lockDisablesEverythingThatSends()
     QVERIFY(w.LockBtn->isChecked());
     QCOMPARE(w.LockMenuItem->text(), QStringLiteral("&Unlock DXP"));
     QCOMPARE(w.SetpointEdit->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+    // A disabled Send button keeps the style's greyed caption, pending mark or not.
+    const QColor greyed = QApplication::palette(w.SetpointBtn).color(QPalette::Disabled, QPalette::ButtonText);
+    QCOMPARE(w.SetpointBtn->palette().color(QPalette::Disabled, QPalette::ButtonText), greyed);
     for (QWidget* c : std::initializer_list<QWidget*>{w.DCOnBtn, w.DCOffBtn, w.ForwBtn, w.LoadBtn, w.ExtBtn,
                                                       w.DXPControlBtn, w.UnitControlBtn, w.SetpointEdit,
                                                       w.SetpointBtn, w.SetpointScrollBar, w.SetpointCheckBox,

@@ -15,6 +15,8 @@ private slots:
     void alarmCaptions_data();
     void alarmCaptions();
     void recentlyUsed();
+    void recentlyUsedRule_data();
+    void recentlyUsedRule();
 };
 
 void TestPanelValues::scopeRange_data()
@@ -104,6 +106,37 @@ void TestPanelValues::recentlyUsed()
     QCOMPARE(list.first(), QStringLiteral("h5"));
     QCOMPARE(list.count(QStringLiteral("h5")), 1);
     QCOMPARE(list.last(), QStringLiteral("h2"));
+}
+
+void TestPanelValues::recentlyUsedRule_data()
+{
+    QTest::addColumn<int>("entries"); // h1 (newest) .. hN
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("empty") << 0 << "new" << 1 << "new";
+    QTest::newRow("12 and a new one make 13") << 12 << "new" << 13 << "h12";
+    QTest::newRow("13 and a new one: the oldest goes") << 13 << "new" << 13 << "h12";
+    QTest::newRow("13 and one of them: it moves") << 13 << "h7" << 13 << "h13";
+    // A longer list (from a settings file) loses one entry per addition, not all but 13.
+    QTest::newRow("20 and a new one") << 20 << "new" << 20 << "h19";
+    QTest::newRow("20 and one of them") << 20 << "h3" << 19 << "h19";
+}
+
+void TestPanelValues::recentlyUsedRule()
+{
+    QFETCH(int, entries);
+    QFETCH(QString, added);
+    QFETCH(int, size);
+    QFETCH(QString, last);
+    QStringList list;
+    for (int i = 1; i <= entries; ++i)
+        list << QStringLiteral("h%1").arg(i);
+    CDXP::AddToMru(list, added);
+    QCOMPARE(list.size(), size);
+    QCOMPARE(list.first(), added);
+    QCOMPARE(list.count(added), 1);
+    QCOMPARE(list.last(), last);
 }
 
 QTEST_GUILESS_MAIN(TestPanelValues)
