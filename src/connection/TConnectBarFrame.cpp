@@ -167,7 +167,7 @@ void TConnectBarFrame::SetPortList(const QStringList& ports)
     m_portBox->setEditText(text);
 }
 
-void TConnectBarFrame::UpdateBar(ConnMode mode, bool locked, const CQJBus& link)
+void TConnectBarFrame::UpdateBar(ConnMode mode, bool locked, const LinkState& link)
 {
     m_gatewayConnected = link.GatewayConnected();
     m_portOpen = link.IsOpen();

@@ -3,6 +3,7 @@
 // host box with its network button, and the port box with its port button. It connects
 // nothing itself; every action is a request the session carries out.
 #include "ConnMode.h"
+#include "LinkState.h"
 
 #include <QFrame>
 
@@ -18,7 +19,8 @@ public:
     explicit TConnectBarFrame(QWidget* parent = nullptr);
 
     // Lays out and enables the bar for the connection mode and the link's state.
-    void UpdateBar(ConnMode mode, bool locked, const CQJBus& link);
+    void UpdateBar(ConnMode mode, bool locked, const LinkState& link);
+    void UpdateBar(ConnMode mode, bool locked, const CQJBus& link) { UpdateBar(mode, locked, linkStateOf(link)); }
     // The host list: "Local gateway" followed by the recently used hosts.
     void SetHostList(const QStringList& recentHosts);
     // The port list: the link's ports, then (while a gateway is connected) recent gateway ports.

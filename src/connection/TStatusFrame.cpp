@@ -201,7 +201,7 @@ void TStatusFrame::SetLogState(int type)
     m_logPhase = type == 1 ? 1 : type == 2 ? 3 : 0;
 }
 
-void TStatusFrame::ShowConnection(ConnMode mode, bool demo, const CQJBus& link)
+void TStatusFrame::ShowConnection(ConnMode mode, bool demo, const LinkState& link)
 {
     m_portPanel->setVisible(demo || mode == ConnMode::Local || !link.PortList().isEmpty());
     m_remotePanel->setVisible(!demo && mode != ConnMode::Local);

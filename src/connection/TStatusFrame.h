@@ -4,6 +4,7 @@
 // timer animates the indicators and blinks what needs the user's attention.
 #include "CommState.h"
 #include "ConnMode.h"
+#include "LinkState.h"
 
 #include <QFrame>
 #include <functional>
@@ -38,7 +39,8 @@ public:
     void SetInfo(const QString& text);
     void SetRemoteText(const QString& text);
     void SetLogState(int type);
-    void ShowConnection(ConnMode mode, bool demo, const CQJBus& link);
+    void ShowConnection(ConnMode mode, bool demo, const LinkState& link);
+    void ShowConnection(ConnMode mode, bool demo, const CQJBus& link) { ShowConnection(mode, demo, linkStateOf(link)); }
     void StartTimer();
     TzGauge* ProgressBar() const { return m_progress; }
 

@@ -14,8 +14,10 @@ struct LinkThread::Job {
 };
 
 LinkThread::LinkThread()
-    : m_thread([this] { loop(); })
+    : m_thread(QThread::create([this] { loop(); }))
 {
+    m_thread->setObjectName(QStringLiteral("link"));
+    m_thread->start();
 }
 
 LinkThread::~LinkThread()
@@ -26,20 +28,31 @@ LinkThread::~LinkThread()
     }
     abandonQueued();
     m_wake.notify_all();
-    m_thread.join();
+    m_thread->wait();
+    delete m_thread;
 }
 
 bool LinkThread::run(std::function<void()> work, Priority priority)
 {
-    if (std::this_thread::get_id() == m_thread.get_id()) {
+    return submit(std::move(work), priority, true);
+}
+
+bool LinkThread::runBlocking(std::function<void()> work)
+{
+    return submit(std::move(work), Priority::Operator, false);
+}
+
+bool LinkThread::submit(std::function<void()> work, Priority priority, bool serveEvents)
+{
+    if (QThread::currentThread() == m_thread) {
         work();
         return true;
     }
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
-    // Only a thread with a running application behind it can serve events while it waits.
+    // Only a thread with the application behind it can serve events while it waits.
     const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
+    if (serveEvents && app && QThread::currentThread() == app->thread())
         job->dispatcher = QAbstractEventDispatcher::instance();
     {
         std::lock_guard lock(m_mutex);

@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QAbstractEventDispatcher;
+class QThread;
 
 class LinkThread {
 public:
@@ -30,6 +30,8 @@ public:
     // before it started (abandonQueued, destruction). Called from the link thread itself, the
     // job runs at once.
     bool run(std::function<void()> job, Priority priority = Priority::Background);
+    // The same without serving events while waiting: for teardown, when handlers must not run.
+    bool runBlocking(std::function<void()> job);
 
     // Drops every job that has not started; their run() calls return false at once. The job
     // in hand, if any, finishes.
@@ -42,6 +44,7 @@ private:
     struct Job;
     void loop();
     std::shared_ptr<Job> next(); // with the lock held
+    bool submit(std::function<void()> work, Priority priority, bool serveEvents);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;   // the worker waits here for jobs
@@ -50,5 +53,7 @@ private:
     std::deque<std::shared_ptr<Job>> m_background;
     bool m_stopping = false;
     int m_waiting = 0; // touched by callers only
-    std::thread m_thread;
+    // A QThread rather than a bare thread: the serial port object made on it wants an event
+    // dispatcher for its notifiers, even though nothing here runs an event loop.
+    QThread* m_thread;
 };

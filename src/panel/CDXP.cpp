@@ -42,9 +42,44 @@ CDXP::CDXP(QWidget* window, SessionWindow& flows, QTimer* readTimer)
 {
 }
 
+void CDXP::AttachDevice(CDevice* device)
+{
+    m_device = device;
+    m_linkState = linkStateOf(*device); // nothing runs on the link yet
+}
+
+CDXP::~CDXP()
+{
+    // The port was opened on the link thread and is closed there too.
+    m_link.abandonQueued();
+    if (m_device)
+        m_link.runBlocking([this] { m_device->Close(); });
+}
+
 bool CDXP::IsPreliminary()
 {
     return ui::IsPreliminaryBuild(ProductId);
+}
+
+int CDXP::OnLink(const std::function<int()>& work, LinkThread::Priority priority)
+{
+    int result = LinkStatus::Disconnected;
+    LinkState state;
+    quint64 seq = 0;
+    const bool ran = m_link.run(
+        [&] {
+            result = work();
+            // Taken here, on the link thread, while nothing else touches the link.
+            state = linkStateOf(*m_device);
+            seq = ++m_jobsDone;
+        },
+        priority);
+    // Waits unwind innermost first, so a later job's copy may already be in: keep the newest.
+    if (ran && seq > m_linkStateSeq) {
+        m_linkState = std::move(state);
+        m_linkStateSeq = seq;
+    }
+    return ran ? result : LinkStatus::Disconnected;
 }
 
 CommandReply CDXP::Command(int command, const QByteArray& request, bool ignoreCsr)
@@ -52,27 +87,44 @@ CommandReply CDXP::Command(int command, const QByteArray& request, bool ignoreCs
     CommandReply reply;
     if (Demo)
         return reply;
-    m_device->PutData(request.constData(), static_cast<int>(request.size()));
-    reply.status = DoCommand(command, ignoreCsr);
-    const int n = std::max(0, m_device->GetData(nullptr, 0));
-    reply.data.resize(n);
-    m_device->GetData(reply.data.data(), n);
+    const int generation = m_generation;
+    emit commandStarted(command);
+    QString errorText = LinkStatus::text(LinkStatus::Disconnected);
+    // Set commands are the operator's (output, set point, modes): they go before reads that
+    // are queued. A caller waits for its own command, so this only orders waiting callers.
+    const auto priority = command >= 1 && command <= 127 ? LinkThread::Priority::Operator
+                                                         : LinkThread::Priority::Background;
+    reply.status = OnLink(
+        [&] {
+            m_device->PutData(request.constData(), static_cast<int>(request.size()));
+            const int status = m_device->Execute(command);
+            errorText = m_device->ErrorText();
+            const int n = std::max(0, m_device->GetData(nullptr, 0));
+            reply.data.resize(n);
+            m_device->GetData(reply.data.data(), n);
+            return status;
+        },
+        priority);
+    if (generation != m_generation) {
+        // The connection was closed or replaced while this command waited: whatever came back
+        // belongs to a link that is gone.
+        reply.status = LinkStatus::Disconnected;
+        reply.data.clear();
+        return reply;
+    }
+    if (reply.status == LinkStatus::GatewayLost)
+        DisconnectNow();
+    if (ignoreCsr && reply.status > 0)
+        reply.status = 0;
+    finishCommand(command, reply.status, errorText);
+    if (reply.status < 0)
+        reply.data.clear();
     return reply;
 }
 
 int CDXP::DoCommand(int command, bool ignoreCsr)
 {
-    if (Demo)
-        return 0;
-    emit commandStarted(command);
-    int result = m_device->Execute(command);
-    const QString errorText = m_device->ErrorText();
-    if (result == LinkStatus::GatewayLost)
-        DisconnectNow();
-    if (ignoreCsr && result > 0)
-        result = 0;
-    finishCommand(command, result, errorText);
-    return result;
+    return Command(command, {}, ignoreCsr).status;
 }
 
 void CDXP::ReportFailure(int command, int status, const QString& text)
@@ -123,7 +175,7 @@ bool CDXP::CanClose()
         UpdateControls();
         return false;
     }
-    if (m_device->IsOpen() && !ConfirmDisconnect(QStringLiteral("Disconnect and close")))
+    if (m_linkState.IsOpen() && !ConfirmDisconnect(QStringLiteral("Disconnect and close")))
         return false;
     DisconnectNow();
     // A start-up that ended before the registry was read (the disclaimer declined) would
@@ -135,7 +187,7 @@ bool CDXP::CanClose()
 
 bool CDXP::ConfirmDisconnect(const QString& caption)
 {
-    if (m_device->IsOutputOn() <= 0)
+    if (OnLink([this] { return m_device->IsOutputOn(); }, LinkThread::Priority::Operator) <= 0)
         return true;
     if (ui::Ask(m_window, OutputOnText + QStringLiteral(" !\n") + caption + QStringLiteral(" DXP anyway ?"), caption))
         return true;
@@ -145,7 +197,7 @@ bool CDXP::ConfirmDisconnect(const QString& caption)
 
 bool CDXP::Disconnect()
 {
-    if (m_device->IsOpen() && !ConfirmDisconnect(QStringLiteral("Disconnect")))
+    if (m_linkState.IsOpen() && !ConfirmDisconnect(QStringLiteral("Disconnect")))
         return false;
     DisconnectNow();
     return true;
@@ -154,7 +206,10 @@ bool CDXP::Disconnect()
 void CDXP::DisconnectNow()
 {
     SetReadTimer(false);
-    m_device->Close();
+    // Nothing that waits behind goes out any more; the exchange on the line may finish.
+    m_link.abandonQueued();
+    ++m_generation;
+    OnLink([this] { return m_device->Close(); }, LinkThread::Priority::Operator);
     emit unitInfoChanged(QString());
     emit errorCleared();
     UpdateControls();
@@ -165,29 +220,37 @@ void CDXP::ConnectSerial(const QString& portText, bool /*fromConnectBar*/)
     const QString port = portText.trimmed();
     if (port.isEmpty())
         return;
-    if (m_device->IsOpen()) {
+    if (m_linkState.IsOpen()) {
         if (!ConfirmDisconnect(QStringLiteral("Reconnect")))
             return;
         DisconnectNow();
     }
     Demo = false;
     const TSettingsForm& s = *m_settings;
-    if (m_device->GatewayConnected() && port.contains(QLatin1Char(':'))) {
+    if (m_linkState.GatewayConnected() && port.contains(QLatin1Char(':'))) {
         AddToMru(GatewayPorts, port);
         FillPortList();
     }
     // The unit search comes later; until then a failed connect is reported at once.
-    if (m_device->Open(port, ui::TextToInt(s.BaudRate), s.Timeout, s.Addr) != 0) {
+    QString error;
+    const int baud = ui::TextToInt(s.BaudRate);
+    const int opened = OnLink([&] {
+        const int code = m_device->Open(port, baud, s.Timeout, s.Addr);
+        error = m_device->ErrorText();
+        return code;
+    });
+    if (opened != 0) {
         UpdateControls();
-        ui::Notice(m_window, QStringLiteral("Can't connect to ") + port + QLatin1Char('\n') + m_device->ErrorText(), kConnect);
+        ui::Notice(m_window, QStringLiteral("Can't connect to ") + port + QLatin1Char('\n') + error, kConnect);
         return;
     }
+    ++m_generation;
     CheckUnit();
 }
 
 bool CDXP::CheckUnit()
 {
-    const int id = m_device->IdentifyUnit();
+    const int id = OnLink([this] { return m_device->IdentifyUnit(); });
     bool configured = false;
     bool result = true;
     if (id == 0) {
@@ -225,7 +288,7 @@ bool CDXP::CheckUnit()
 bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
 {
     const QString host = hostText.trimmed();
-    if (m_device->IsOpen()) {
+    if (m_linkState.IsOpen()) {
         if (!ConfirmDisconnect(host.isEmpty() ? QStringLiteral("Disconnect") : QStringLiteral("Reconnect")))
             return false;
         DisconnectNow();
@@ -236,7 +299,7 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
         FillHostList();
     }
     bool stopped = false;
-    if (m_device->SetGateway(host) == 1) {
+    if (OnLink([&] { return m_device->SetGateway(host); }) == 1) {
         // Host names need the lookup window, which comes with the connection dialog.
         ui::Notice(m_window, QStringLiteral("Can't find site:\n") + host, kConnect);
         stopped = true;
@@ -244,28 +307,35 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
     bool failed = false;
     if (!stopped && !host.isEmpty()) {
         emit gatewayConnecting(true);
-        const QString address = m_device->GatewayAddress(); // a failed connect clears it
+        const QString address = m_linkState.GatewayAddress(); // a failed connect clears it
+        const int tcpPort = m_settings->TCPPort;
+        QString error;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const int code = m_device->ConnectGateway(m_settings->TCPPort);
+        const int code = OnLink([&] {
+            const int result = m_device->ConnectGateway(tcpPort);
+            error = m_device->ErrorText();
+            return result;
+        });
         QApplication::restoreOverrideCursor();
+        ++m_generation;
         if (code != 0) {
             failed = true;
-            ui::Notice(m_window, QStringLiteral("Can't connect to ") + address + QLatin1Char('\n') + m_device->ErrorText(), kConnect);
+            ui::Notice(m_window, QStringLiteral("Can't connect to ") + address + QLatin1Char('\n') + error, kConnect);
         }
         emit gatewayConnecting(false);
     }
     if (stopped || failed) {
-        m_device->SetGateway(QString());
+        OnLink([this] { return m_device->SetGateway(QString()); });
         FillPortList();
         UpdateControls();
         return true;
     }
     FillPortList();
-    if (!m_device->GatewayConnected()) {
+    if (!m_linkState.GatewayConnected()) {
         UpdateControls();
         return true;
     }
-    const ConnMode mode = m_device->PortList().isEmpty() ? ConnMode::Gateway : ConnMode::GatewayPorts;
+    const ConnMode mode = m_linkState.PortList().isEmpty() ? ConnMode::Gateway : ConnMode::GatewayPorts;
     if (mode != Mode) {
         Mode = mode;
         FillHostList();
@@ -274,7 +344,7 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
     if (mode == ConnMode::GatewayPorts)
         return true;
     if (!CheckUnit()) {
-        m_device->SetGateway(QString());
+        OnLink([this] { return m_device->SetGateway(QString()); });
         FillPortList();
         UpdateControls();
         return false;
@@ -288,7 +358,7 @@ void CDXP::SetConnMode(ConnMode mode)
         UpdateControls();
         return;
     }
-    if (m_device->GatewayConnected()) {
+    if (m_linkState.GatewayConnected()) {
         if (!ConnectNetwork(QString(), true))
             return;
     } else if (!Disconnect()) {
@@ -316,12 +386,18 @@ void CDXP::ToggleReadTimer()
 
 void CDXP::ReadTick()
 {
-    // A message box below runs a nested event loop in which the timer keeps firing.
-    if (m_inReadTick)
+    // A tick that comes while a cycle runs (a message box below runs a nested event loop) or
+    // while another caller waits on the link (its sequence must not get a poll in between) is
+    // dropped: ticks never pile up and run back to back.
+    if (m_inReadTick || m_link.waiting() > 0)
         return;
     m_inReadTick = true;
+    const int generation = m_generation;
     const int status = m_flows.ReadCycle();
-    if (status == LinkStatus::Disconnected) {
+    if (generation != m_generation) {
+        // Disconnected or reconnected while the cycle waited: its outcome says nothing about
+        // the connection now in force, whose timer and error count stay as they are.
+    } else if (status == LinkStatus::Disconnected) {
         SetReadTimer(false);
         ReadErrorCount = 0;
     } else if (status < 0) {
@@ -336,6 +412,9 @@ void CDXP::ReadTick()
     } else {
         ReadErrorCount = 0;
     }
+    // The next cycle comes one interval after this one ended, however long it took.
+    if (generation == m_generation && m_readTimer->isActive())
+        m_readTimer->start();
     m_inReadTick = false;
 }
 
@@ -399,8 +478,8 @@ void CDXP::FillHostList()
 
 void CDXP::FillPortList()
 {
-    QStringList ports = m_device->PortList().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (m_device->GatewayConnected())
+    QStringList ports = m_linkState.PortList().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (m_linkState.GatewayConnected())
         ports += GatewayPorts;
     emit portListChanged(ports);
 }

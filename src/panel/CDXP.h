@@ -11,6 +11,8 @@
 #include "CommandReply.h"
 #include "ConnMode.h"
 #include "DeviceSession.h"
+#include "LinkState.h"
+#include "LinkThread.h"
 #include "LiveValues.h"
 
 #include <QObject>
@@ -42,9 +44,18 @@ class CDXP : public QObject, public DeviceSession {
 public:
     // window: parent of the session's dialogs and the flows' partner; readTimer: the poll.
     CDXP(QWidget* window, SessionWindow& flows, QTimer* readTimer);
-    void AttachDevice(CDevice* device) { m_device = device; }
+    ~CDXP() override; // closes the port on the link thread, then stops it
+    void AttachDevice(CDevice* device);
     void AttachSettings(TSettingsForm* settings) { m_settings = settings; }
     CDevice& Device() const { return *m_device; }
+    // The connection as of the last job on the link thread; what windows show.
+    const LinkState& Link() const { return m_linkState; }
+    // Runs work with the generator object on the link thread and returns its result, keeping
+    // the window alive meanwhile. Everything that touches the link goes through here;
+    // -102 when the job was dropped (a disconnect or close came first).
+    int OnLink(const std::function<int()>& work, LinkThread::Priority priority = LinkThread::Priority::Background);
+    // How many callers wait on the link right now (a tick arriving then is dropped).
+    int LinkWaits() const { return m_link.waiting(); }
 
     static const QString ProductId; // part number + revision
     static bool IsPreliminary();
@@ -148,4 +159,11 @@ private:
     bool m_startPending = true;
     bool m_settingsLoaded = false; // only what was loaded may be saved back over the registry
     bool m_inReadTick = false;
+    // Goes up with every connect and disconnect: a caller that waited across one gets -102,
+    // not a reply from a link that is gone.
+    int m_generation = 0;
+    LinkState m_linkState;
+    quint64 m_linkStateSeq = 0;
+    quint64 m_jobsDone = 0; // on the link thread only
+    LinkThread m_link;      // last: stopped first, while everything its jobs use still exists
 };

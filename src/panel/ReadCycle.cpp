@@ -49,9 +49,14 @@ int TMainForm::ConfigureFromUnit()
     d.HasStatusBlock = d.HasCounters = d.HasOutputControl = d.HasFactoryDefaults = false;
 
     QString model;
-    int status = d.GetModel(model);
+    QString error;
+    int status = m_session->OnLink([&] {
+        const int result = d.GetModel(model);
+        error = d.ErrorText();
+        return result;
+    });
     if (status < 0) {
-        m_session->ReportFailure(Cmd::ReadUnitSize, status, d.ErrorText());
+        m_session->ReportFailure(Cmd::ReadUnitSize, status, error);
         return status;
     }
     Status->SetInfo(model);
@@ -108,6 +113,24 @@ int TMainForm::ConfigureFromUnit()
 }
 
 int TMainForm::ReadCycle()
+{
+    // A cycle asked for while another one waits on the link (an operator's button pressed in
+    // the meantime) would put its reads between that cycle's: it runs right after it instead.
+    if (m_cycleRunning) {
+        m_cycleAgain = true;
+        return 0;
+    }
+    m_cycleRunning = true;
+    int status = 0;
+    do {
+        m_cycleAgain = false;
+        status = readOnce();
+    } while (m_cycleAgain && status >= 0);
+    m_cycleRunning = false;
+    return status;
+}
+
+int TMainForm::readOnce()
 {
     CDevice& d = *m_device;
     const int size = d.RatedPower;

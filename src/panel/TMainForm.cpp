@@ -594,11 +594,11 @@ void TMainForm::wireSession()
     Status->SetContextProvider([this] {
         StatusContext c;
         c.demo = m_session->Demo;
-        c.portOpen = m_device->IsOpen();
+        c.portOpen = m_session->Link().IsOpen();
         c.readTimerRunning = ReadTimer->isActive();
         c.connMode = m_session->Mode;
         // Without a gateway the link's list holds the local ports, which is not a gateway's list.
-        c.gatewayHasPortList = m_device->GatewayConnected() && !m_device->PortList().isEmpty();
+        c.gatewayHasPortList = m_session->Link().GatewayHasPorts();
         return c;
     });
 
@@ -674,9 +674,9 @@ void TMainForm::ShowSettings()
 void TMainForm::ShowSessionState()
 {
     const CDXP& s = *m_session;
-    const CDevice& d = *m_device;
+    const LinkState& d = s.Link();
     const bool open = d.IsOpen();
-    const bool gatewayPorts = d.GatewayConnected() && !d.PortList().isEmpty();
+    const bool gatewayPorts = d.GatewayHasPorts();
     for (QAction* a : {LoadSettingsMenuItem, SaveSettingsMenuItem, SaveSettingsAsMenuItem})
         a->setEnabled(!s.Locked);
     DemoMenuItem->setChecked(s.Demo);

@@ -128,6 +128,7 @@ private:
     void wireSession();
     void showValues(const LiveValues& v);
     void showIndicators(const LiveValues& v);
+    int readOnce();
     int readValues(int command, int expected);
     QPixmap clientImage();
     void showReadouts(const LiveValues& v, int size);
@@ -145,6 +146,8 @@ private:
     QStringList m_arguments;
     bool m_shown = false;
     bool m_pending = false;
+    bool m_cycleRunning = false; // a read cycle waits on the link
+    bool m_cycleAgain = false;   // and another was asked for meanwhile
     bool m_leftButtonOnSetpoint = false; // the set point bar acts only under a held left button
     int m_tuningParameter = 0;
 };

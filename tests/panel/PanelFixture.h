@@ -42,11 +42,17 @@ struct Panel {
     ~Panel()
     {
         main->ReadTimer->stop();
-        main->Device().Close(); // no questions on the way out
+        closePort(); // no questions on the way out
         main->Session().Locked = false;
         main->close();
     }
     CDXP& session() { return main->Session(); }
+    // Closes the port behind the session's back (a pulled cable, as the panel sees it), on
+    // the link thread that opened it.
+    void closePort()
+    {
+        session().OnLink([this] { return device().Close(); });
+    }
     CDevice& device() { return main->Device(); }
     void connect()
     {

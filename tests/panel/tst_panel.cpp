@@ -234,7 +234,7 @@ void TestPanel::readErrorsStopTheTimer()
     // A closed port stops it without a word.
     p.script.clear();
     p.session().SetReadTimer(true);
-    p.device().Close();
+    p.closePort();
     p.session().ReadTick();
     QVERIFY(!p.main->ReadTimer->isActive());
     QVERIFY(p.script.shown().isEmpty());

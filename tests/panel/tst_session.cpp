@@ -115,7 +115,7 @@ void TestSession::sessionAnnouncesWhatChanged()
 
     // A disconnect announces the stopped timer and an open port no longer.
     timer.clear();
-    p.main->Device().Close();
+    p.closePort();
     s.DisconnectNow();
     QCOMPARE(timer.count(), 1);
     QCOMPARE(timer.last().at(0).toBool(), false);
@@ -148,7 +148,7 @@ void TestSession::enterInTheConnectBarConnects()
     QCOMPARE(p.shownTexts().value(0), QStringLiteral("ask|Reconnect|RF is On !\nReconnect DXP anyway ?"));
     QVERIFY(p.device().IsOpen());
     QCOMPARE(p.session().Command(Cmd::OutputOff).status, 0);
-    p.device().Close();
+    p.closePort();
     p.session().DisconnectNow();
 
     // The host box: Enter connects to the gateway typed there.
