@@ -185,9 +185,22 @@ bool CDXP::CanClose()
     return true;
 }
 
+void CDXP::PublishValues(const LiveValues& values)
+{
+    m_lastValues = values;
+    emit valuesRead(values);
+}
+
 bool CDXP::ConfirmDisconnect(const QString& caption)
 {
-    if (OnLink([this] { return m_device->IsOutputOn(); }, LinkThread::Priority::Operator) <= 0)
+    // While a poll waits on a slow or silent unit, asking the unit again would queue behind
+    // it; the poll before it already said whether the output is on.
+    int outputOn = 0;
+    if (m_link.waiting() > 0 && m_lastValues)
+        outputOn = m_lastValues->status & Status::OutputOn;
+    else
+        outputOn = OnLink([this] { return m_device->IsOutputOn(); }, LinkThread::Priority::Operator);
+    if (outputOn <= 0)
         return true;
     if (ui::Ask(m_window, OutputOnText + QStringLiteral(" !\n") + caption + QStringLiteral(" DXP anyway ?"), caption))
         return true;
@@ -209,6 +222,7 @@ void CDXP::DisconnectNow()
     // Nothing that waits behind goes out any more; the exchange on the line may finish.
     m_link.abandonQueued();
     ++m_generation;
+    m_lastValues.reset();
     OnLink([this] { return m_device->Close(); }, LinkThread::Priority::Operator);
     emit unitInfoChanged(QString());
     emit errorCleared();

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CDevice;
@@ -101,7 +102,7 @@ public:
     void ShowHelp(const QString& file);
     void ShowAbout();
     // The values of a completed poll, for every window that shows or keeps them.
-    void PublishValues(const LiveValues& values) { emit valuesRead(values); }
+    void PublishValues(const LiveValues& values);
 
     // Settings files and the registry pass.
     bool ExchangeSettings(bool loading, IniFile* ini);
@@ -156,6 +157,7 @@ private:
     TSettingsForm* m_settings = nullptr;
     std::vector<SettingsOwner> m_settingsOwners;
     Failure m_lastFailure;
+    std::optional<LiveValues> m_lastValues; // of this connection's last good cycle
     bool m_startPending = true;
     bool m_settingsLoaded = false; // only what was loaded may be saved back over the registry
     bool m_inReadTick = false;

@@ -1,0 +1,126 @@
+// The window never freezes while the link waits, an operator's command cuts into a running
+// poll, and closing does not wait for queued work; against simulated units on a real pty.
+#include "PanelFixture.h"
+
+#include "Commands.h"
+#include "LinkStatus.h"
+#include "TStatusFrame.h"
+
+#include <QApplication>
+#include <QToolButton>
+
+namespace {
+
+QList<int> commandsOf(const QList<QByteArray>& sent)
+{
+    QList<int> out;
+    for (const QByteArray& request : sent)
+        out << static_cast<std::uint8_t>(request.at(0));
+    return out;
+}
+
+// Counts the turns of the event loop while it lives: a GUI thread blocked on the line counts
+// none.
+struct EventTurns {
+    QTimer timer;
+    int turns = 0;
+    EventTurns()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++turns; });
+        timer.start(0);
+    }
+};
+
+// Runs step once, on the event loop, the first time command starts on the line.
+void whenCommandStarts(CDXP& session, int command, std::function<void()> step)
+{
+    auto* once = new QObject(&session);
+    QObject::connect(&session, &CDXP::commandStarted, once, [once, command, step](int started) {
+        if (started != command)
+            return;
+        // From the event loop, so it runs while the command waits, as a user's click would.
+        QTimer::singleShot(0, once, [once, step] {
+            step();
+            once->deleteLater();
+        });
+    });
+}
+
+} // namespace
+
+class TestResponsive : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { forgetStoredSettings(); }
+    void offCutsIntoASlowCycle();
+    void silentUnitKeepsTheWindowAlive();
+    void closingDuringASilentCycleSendsNothingMore();
+};
+
+// An older unit answers each of a cycle's eight commands slowly. OFF clicked while the cycle's
+// second command is on the line goes out right after it, before the rest of the cycle; the
+// refresh OFF asks for runs after the cycle, not inside it.
+void TestResponsive::offCutsIntoASlowCycle()
+{
+    SimConfig older;
+    older.statusBlock = false;
+    older.macId = 70; // the set point comes from parameter 17: eight commands a cycle
+    Panel p(older);
+    p.connect();
+    TMainForm& w = *p.main;
+    w.ReadTimer->stop();
+    p.sim->setFault({SimFault::Kind::Delay, -1, 40});
+    p.takeSent();
+
+    whenCommandStarts(p.session(), Cmd::ReadForwardPower, [&w] { w.DCOffBtn->click(); });
+    EventTurns turns;
+    p.session().ReadTick();
+    QVERIFY(turns.turns > 0);
+
+    const QList<int> cycle{Cmd::ReadStatus, Cmd::ReadForwardPower, Cmd::ReadReflectedPower, Cmd::ReadGamma,
+                           Cmd::ReadVswr, Cmd::ReadFrequency, Cmd::ServiceAccess, Cmd::ReadParameter};
+    QList<int> expected{Cmd::ReadStatus, Cmd::ReadForwardPower, Cmd::OutputOff};
+    expected += cycle.mid(2); // the rest of the cycle
+    expected += cycle;        // the refresh after OFF
+    QCOMPARE(commandsOf(p.takeSent()), expected);
+    QCOMPARE(p.session().ReadErrorCount, 0);
+}
+
+void TestResponsive::silentUnitKeepsTheWindowAlive()
+{
+    Panel p;
+    p.connect();
+    TMainForm& w = *p.main;
+    p.sim->setFault({SimFault::Kind::Silent, -1, 0});
+    EventTurns turns;
+    const int status = w.ReadCycle();
+    QCOMPARE(status, LinkStatus::Timeout);
+    QVERIFY(turns.turns > 0);
+    // The status bar's own timer went on meanwhile: the error shows and the picture blinks.
+    QCOMPARE(w.Status->ErrorPanelText(), QStringLiteral("Cmd 219: Timeout"));
+}
+
+// Closing while a poll waits on a silent unit: the poll's answer is not waited for twice and
+// nothing queued after the close goes out.
+void TestResponsive::closingDuringASilentCycleSendsNothingMore()
+{
+    SimConfig older;
+    older.statusBlock = false;
+    Panel p(older);
+    p.connect();
+    TMainForm& w = *p.main;
+    p.sim->setFault({SimFault::Kind::Silent, -1, 0});
+    p.takeSent();
+    whenCommandStarts(p.session(), Cmd::ReadStatus, [&w] { w.close(); });
+    const int ticksBefore = p.sim->requestsAnswered();
+    p.session().ReadTick();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!p.device().IsOpen());
+    // Only the command that was on the line when the window closed: the cycle stopped there.
+    QCOMPARE(commandsOf(p.takeSent()), QList<int>{Cmd::ReadStatus});
+    QCOMPARE(p.sim->requestsAnswered(), ticksBefore);
+    QVERIFY(p.script.shown().isEmpty()); // the output was off: no question
+}
+
+QTEST_MAIN(TestResponsive)
+#include "tst_responsive.moc"
