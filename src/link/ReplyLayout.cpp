@@ -90,9 +90,10 @@ void encodeStatusBlock(const StatusBlock& b, std::uint8_t* out)
 
 int setpointFromParameter(const std::uint8_t* bytes, int count, int size)
 {
-    // 32767 x a size near the int range would not fit in 32 bits; the result always fits
-    // once divided, for any size an int holds.
-    return static_cast<int>(std::int64_t(int16From(bytes, count)) * size / kSetpointParameterFullScale);
+    // Computed in 64 bits; a size far beyond any unit's could still take the result past
+    // what an int holds, and it is then held at the end of the range.
+    const std::int64_t w = std::int64_t(int16From(bytes, count)) * size / kSetpointParameterFullScale;
+    return static_cast<int>(std::clamp<std::int64_t>(w, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::int16_t parameterForSetpoint(int setpoint, int size)
