@@ -10,6 +10,8 @@ command -v clang++ >/dev/null || { apt-get update -qq && apt-get install -y -qq 
 build="$here/../fuzz-build"
 [ -f "$build/build.ninja" ] || CXX=clang++ cmake -S "$here" -B "$build" -G Ninja
 cmake --build "$build" --target "$target"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-"$build/$target" -max_total_time="$seconds" -print_final_stats=1 "$work" "$here/corpus/$target"
+corpus="$here/corpus/$target"
+mkdir -p "$corpus"
+# The first folder is where libFuzzer writes what it finds; a crash's input lands in the
+# current folder as crash-*.
+"$build/$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus"

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "DeviceSession.h"
+#include "ReplyLayout.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,8 +14,6 @@ constexpr std::pair<const char*, const char*> kUnitTypes[] = {
     {"KRN", "KRN"},
     {"KRN-L", "KRN-L"},
 };
-
-constexpr int kOutputOnBit = 0x08;
 
 } // namespace
 
@@ -89,7 +88,5 @@ int CDevice::IsOutputOn()
     const int status = Execute(Cmd::ReadStatus);
     if (status < 0)
         return status;
-    std::uint8_t statusWord[4] = {};
-    GetData(statusWord, 4);
-    return statusWord[0] & kOutputOnBit;
+    return static_cast<int>(Reply::statusWordFrom(LinkBuffer(), ReplyLength()) & StatusWord::OutputOn);
 }

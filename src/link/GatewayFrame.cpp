@@ -81,12 +81,28 @@ Reply parseReply(const std::uint8_t* bytes, int count)
 
 int versionFrom(const std::uint8_t* bytes, int count)
 {
-    if (count != 3)
+    if (!bytes || count != 3)
         return 0;
     int version = (bytes[1] - 48) * 10 + (bytes[2] - 48);
     if (bytes[0] != '_')
         version += (bytes[0] - 64) * 100;
     return version;
+}
+
+QString portListFrom(const std::uint8_t* bytes, int count)
+{
+    if (!bytes || count <= 1)
+        return QString();
+    const auto* text = reinterpret_cast<const char*>(bytes);
+    return QString::fromLatin1(text, static_cast<int>(std::find(text, text + count, '\0') - text));
+}
+
+std::uint32_t portHandleFrom(const std::uint8_t* bytes, int count)
+{
+    if (!bytes || count < 4)
+        return 0;
+    return std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) | (std::uint32_t(bytes[2]) << 16)
+        | (std::uint32_t(bytes[3]) << 24);
 }
 
 Request parseRequest(const std::uint8_t* bytes, int count)

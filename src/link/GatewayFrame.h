@@ -57,9 +57,17 @@ struct Reply {
 // Judges a complete answer of `count` bytes; never reads past them.
 Reply parseReply(const std::uint8_t* bytes, int count);
 
+// Replies to the control requests, read from the `count` bytes that arrived and never past
+// them.
 // The version rule of control request 1: a letter (A counting 1, hundreds) or "_" (none),
 // then two decimal digits; anything but 3 bytes gives 0.
 int versionFrom(const std::uint8_t* bytes, int count);
+// Control request 2: a comma-separated port list ending at a zero byte (or at the end of the
+// reply); a reply of 0 or 1 bytes is a single-unit gateway's, an empty list.
+QString portListFrom(const std::uint8_t* bytes, int count);
+// Control request 3: the opened port's 4-byte little-endian handle; 0 (no port) when fewer
+// bytes came.
+std::uint32_t portHandleFrom(const std::uint8_t* bytes, int count);
 
 // For the gateway side: a complete request frame at the start of a stream.
 struct Request {

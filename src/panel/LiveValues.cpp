@@ -1,16 +1,28 @@
 #include "LiveValues.h"
 
-LiveValues decodeStatusBlock(const std::uint8_t* r)
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Values from the unit are combined in 64 bits; a result beyond what an int holds (only from
+// replies no real unit sends) is held at the end of the int range rather than wrapped.
+int clampToInt(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int clampToInt(double v)
+{
+    return static_cast<int>(std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+LiveValues decodeStatusBlock(const std::uint8_t* reply, int count)
 {
     LiveValues v;
-    v.forward = readInt16(r + 0);
-    v.reflected = readInt16(r + 2);
-    v.load = readInt16(r + 4);
-    v.setpoint = readInt16(r + 6);
-    v.status = static_cast<std::uint32_t>(readInt32(r + 9));
-    v.frequency = readInt32(r + 13);
-    v.gamma = readUInt16(r + 17);
-    v.vswr = readUInt16(r + 19);
+    static_cast<Reply::StatusBlock&>(v) = Reply::statusBlockFrom(reply, count);
     return v;
 }
 
@@ -30,12 +42,12 @@ std::optional<int> tuningParameter(int forward, int reflected, int size)
 {
     if (forward < 1)
         return std::nullopt;
-    return static_cast<int>(static_cast<long long>(reflected) * size / forward);
+    return clampToInt(std::int64_t(reflected) * size / forward);
 }
 
 int meterValue(int frequencyHz)
 {
-    return (frequencyHz - 1760000) / 1000; // C++ division truncates towards zero
+    return clampToInt((std::int64_t(frequencyHz) - kMeterZeroHz) / 1000); // truncates towards zero
 }
 
 int sourceValue(ScopeSource source, const LiveValues& v, int tuningParameter)
@@ -45,7 +57,7 @@ int sourceValue(ScopeSource source, const LiveValues& v, int tuningParameter)
     case ScopeSource::Reflected: return v.reflected;
     case ScopeSource::Load: return v.load;
     case ScopeSource::TuningParameter: return tuningParameter;
-    case ScopeSource::ScanDelta: return (v.frequency - 1760000) / 1000;
+    case ScopeSource::ScanDelta: return meterValue(v.frequency);
     case ScopeSource::Setpoint: return v.setpoint;
     }
     return 0;
@@ -58,16 +70,16 @@ int plottedValue(ScopeSource source, int value, int size)
         fullScale = size;
     else if (source == ScopeSource::ScanDelta)
         fullScale = 500;
-    return fullScale ? static_cast<int>(static_cast<long long>(value) * size / fullScale) : value;
+    return fullScale ? clampToInt(std::int64_t(value) * size / fullScale) : value;
 }
 
 int scopeMax(int currentMax, int c1, int c2, int size)
 {
     if (currentMax < c1)
-        return static_cast<int>(c1 * 1.1);
+        return clampToInt(c1 * 1.1);
     if (currentMax < c2)
-        return static_cast<int>(c2 * 1.1);
+        return clampToInt(c2 * 1.1);
     if (c1 < size && c2 < size)
-        return static_cast<int>(size * 1.1);
+        return clampToInt(size * 1.1);
     return currentMax;
 }

@@ -38,11 +38,11 @@ int TMainForm::ReadModes()
     int status = SendCommand(Cmd::ReadRegulationMode, 0, &n);
     if (status < 0)
         return status;
-    m_device->RegulationMode = DataBuf[0];
+    m_device->RegulationMode = Reply::byteFrom(DataBuf.data(), n);
     if (m_device->HasStatusBlock) {
         status = SendCommand(Cmd::ReadControlMode, 0, &n);
         if (status >= 0)
-            m_device->ControlMode = DataBuf[0];
+            m_device->ControlMode = Reply::byteFrom(DataBuf.data(), n);
     }
     return status;
 }

@@ -64,18 +64,18 @@ int TMainForm::ConfigureFromUnit()
     int n = 0;
     if ((status = SendCommand(Cmd::ReadDnMacId, 0, &n)) < 0)
         return status;
-    d.DnMacId = DataBuf[0];
+    d.DnMacId = Reply::macIdFrom(DataBuf.data(), n);
 
     if ((status = SendCommand(Cmd::ReadCapabilities, 0, &n)) < 0)
         return status;
-    if (n == 4) {
+    if (const auto caps = Reply::capabilitiesFrom(DataBuf.data(), n)) {
         d.HasStatusBlock = d.HasCounters = true;
-        d.HasOutputControl = DataBuf[1] & 0x08;
-        d.HasFactoryDefaults = DataBuf[0] & 0x40;
+        d.HasOutputControl = caps->outputControl;
+        d.HasFactoryDefaults = caps->factoryDefaults;
     } else {
         if ((status = SendCommand(Cmd::ReadSoftwarePartNumber, 0, &n)) < 0)
             return status;
-        d.HasOutputControl = std::memcmp(DataBuf.data(), "7421416", 7) == 0;
+        d.HasOutputControl = Reply::isOutputControlPartNumber(DataBuf.data(), n);
         DataBuf[0] = 0;
         if ((status = SendCommand(Cmd::ResetTuning, 1, &n)) < 0)
             return status;
@@ -87,7 +87,7 @@ int TMainForm::ConfigureFromUnit()
     // off: no probe then, and no internal log for this connection.
     bool internalLog = false;
     if (SendCommand(Cmd::ReadStatus, 0, &n) == 0 && (n >= 4 || m_session->Demo)) {
-        DataBuf[0] = (DataBuf[3] >> 1) & 1;
+        DataBuf[0] = (Reply::statusWordFrom(DataBuf.data(), n) & Status::InternalLogging) ? 1 : 0;
         SendCommand(Cmd::SetInternalLog, 1, &n, true);
         internalLog = DataBuf[0] != Csr::NotImplemented;
     }
@@ -140,27 +140,27 @@ int TMainForm::readOnce()
     if (d.HasStatusBlock) {
         if ((status = readValues(Cmd::ReadStatusBlock, kStatusBlockLength)) < 0)
             return status;
-        v = decodeStatusBlock(DataBuf.data());
+        v = decodeStatusBlock(DataBuf.data(), kStatusBlockLength);
     } else {
-        if ((status = readValues(Cmd::ReadStatus, 4)) < 0)
+        if ((status = readValues(Cmd::ReadStatus, Status::kLength)) < 0)
             return status;
-        v.status = static_cast<std::uint32_t>(readInt32(DataBuf.data()));
+        v.status = Reply::statusWordFrom(DataBuf.data(), Status::kLength);
         if ((status = readValues(Cmd::ReadForwardPower, 2)) < 0)
             return status;
-        v.forward = readInt16(DataBuf.data());
+        v.forward = Reply::int16From(DataBuf.data(), 2);
         if ((status = readValues(Cmd::ReadReflectedPower, 2)) < 0)
             return status;
-        v.reflected = readInt16(DataBuf.data());
+        v.reflected = Reply::int16From(DataBuf.data(), 2);
         v.load = std::max(0, v.forward - v.reflected);
         if ((status = readValues(Cmd::ReadGamma, 2)) < 0)
             return status;
-        v.gamma = readUInt16(DataBuf.data());
+        v.gamma = Reply::uint16From(DataBuf.data(), 2);
         if ((status = readValues(Cmd::ReadVswr, 2)) < 0)
             return status;
-        v.vswr = readUInt16(DataBuf.data());
+        v.vswr = Reply::uint16From(DataBuf.data(), 2);
         if ((status = readValues(Cmd::ReadFrequency, 4)) < 0)
             return status;
-        v.frequency = readInt32(DataBuf.data());
+        v.frequency = Reply::int32From(DataBuf.data(), 4);
         if (d.DnMacId < 64) {
             v.setpointKnown = false;
         } else {
@@ -168,9 +168,9 @@ int TMainForm::readOnce()
             // a percent of the rated power.
             std::memcpy(DataBuf.data(), Cmd::kServiceAccessCode, 4);
             SendCommand(Cmd::ServiceAccess, 4, &n);
-            DataBuf[0] = 17;
+            DataBuf[0] = Reply::kSetpointParameter;
             if (SendCommand(Cmd::ReadParameter, 1, &n) == 0 && n >= 2)
-                v.setpoint = static_cast<int>(static_cast<long long>(readInt16(DataBuf.data())) * size / 10000);
+                v.setpoint = Reply::setpointFromParameter(DataBuf.data(), n, size);
             else
                 v.setpointKnown = false; // better "n/a" than a value left over from another reply
         }

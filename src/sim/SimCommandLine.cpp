@@ -1,5 +1,7 @@
 #include "SimCommandLine.h"
 
+#include "ReplyLayout.h"
+
 namespace {
 
 bool toInt(const QString& text, long long lo, long long hi, long long* out)
@@ -194,9 +196,13 @@ bool SimCommandLine::parse(const QStringList& args, QString* error)
             return false;
         }
     }
-    // An older unit only offers output control with the one part number that has it.
-    if (!config.statusBlock && !outputControlSet)
-        config.outputControl = config.partNumber == QLatin1String("7421416");
+    // An older unit only offers output control with the one part number that has it, judged
+    // as the panel judges the unit's reply.
+    if (!config.statusBlock && !outputControlSet) {
+        const QByteArray partNumber = config.partNumber.toLatin1();
+        config.outputControl = Reply::isOutputControlPartNumber(
+            reinterpret_cast<const std::uint8_t*>(partNumber.constData()), static_cast<int>(partNumber.size()));
+    }
     if (mode.isEmpty()) {
         *error = QStringLiteral("say which transport: serial or gateway");
         return false;

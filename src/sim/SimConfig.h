@@ -1,5 +1,7 @@
 #pragma once
 // How a simulated generator presents itself: identity, size, capabilities and seed.
+#include "ReplyLayout.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -9,7 +11,7 @@ struct SimConfig {
     QString name = QStringLiteral("KRN"); // reply to the unit-name command; any text is allowed
     int size = 8000;                      // rated power: 3000, 5000 or 8000 W
     bool statusBlock = true;              // newer units: 4-byte capability reply, combined read
-    QString partNumber = QStringLiteral("7421416"); // software part number (older units use it)
+    QString partNumber = QLatin1String(Reply::kOutputControlPartNumber); // software part number (older units use it)
     bool outputControl = true;            // the panel may switch the output (newer units)
     bool factoryDefaults = true;          // the unit resets its tuning parameters on request
     bool internalLog = true;              // the unit keeps an internal tuning log

@@ -1,6 +1,7 @@
 #include "SimModel.h"
 
 #include "Commands.h"
+#include "ReplyLayout.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -12,7 +13,6 @@ constexpr int kStepMs = 10;        // physics resolution
 constexpr double kRampTauMs = 350; // forward power settles in about a second
 constexpr double kDecayTauMs = 60; // and drops quickly when the output goes off
 constexpr double kResonanceWidthHz = 60000;
-constexpr int kSetpointParameter = 17; // internal parameter: set point in 0.01 % of size
 
 QByteArray csr(int code) { return QByteArray(1, static_cast<char>(code)); }
 
@@ -148,19 +148,20 @@ void SimModel::step(int ms)
 
 std::uint32_t SimModel::statusWord() const
 {
+    using namespace StatusWord;
     std::uint32_t w = 0;
-    if (outputOn()) w |= 1u << 3;
-    if (m_regulationMode == 3) w |= 1u << 4;
-    if (m_interlockOpen) w |= 1u << 6;
-    if (m_lower == m_upper) w |= 1u << 16;
-    if (m_scaledSetpoint) w |= 1u << 17;
-    if (m_rfRequest) w |= 1u << 21;
-    if (m_digitalFreq) w |= 1u << 22;
-    if (m_continuousTuning) w |= 1u << 23;
-    if (atSetpoint()) w |= 1u << 24;
-    if (m_internalLogOn) w |= 1u << 25;
-    if (m_rfRequest && m_interlockOpen) w |= 1u << 26; // RF enabled without interlock
-    if (m_heartbeatMs[0] == 0) w |= 1u << 27;           // heartbeat time-out off
+    if (outputOn()) w |= OutputOn;
+    if (m_regulationMode == 3) w |= LoadRegulation;
+    if (m_interlockOpen) w |= InterlockOpen;
+    if (m_lower == m_upper) w |= FixedFrequency;
+    if (m_scaledSetpoint) w |= SetpointScaled;
+    if (m_rfRequest) w |= RfRequest;
+    if (m_digitalFreq) w |= DigitalFrequencyDisplay;
+    if (m_continuousTuning) w |= ContinuousTuning;
+    if (atSetpoint()) w |= AtSetpoint;
+    if (m_internalLogOn) w |= InternalLogging;
+    if (m_rfRequest && m_interlockOpen) w |= RfWithoutInterlock;
+    if (m_heartbeatMs[0] == 0) w |= HeartbeatTimeoutOff;
     return w | m_extraStatus;
 }
 
@@ -313,7 +314,7 @@ QByteArray SimModel::readCommand(int command, const QByteArray& data)
     switch (command) {
     case Cmd::ReadUnitName: return m_config.name.toLatin1();
     case Cmd::ReadUnitSize: return QByteArray::number(size);
-    case Cmd::ReadSoftwarePartNumber: return text(m_config.partNumber.toLatin1(), 7);
+    case Cmd::ReadSoftwarePartNumber: return text(m_config.partNumber.toLatin1(), Reply::kPartNumberLength);
     case Cmd::ReadSoftwareRevision: return QByteArray("C07");
     case Cmd::ReadSoftwareId: return text("KRN SIMULATED GENERATOR 1.0", 32);
     case Cmd::ReadSerialNumber: return le<std::uint32_t>(m_serialNumber);
@@ -357,24 +358,25 @@ QByteArray SimModel::readCommand(int command, const QByteArray& data)
     case Cmd::ReadStatusBlock: {
         if (!m_config.statusBlock) return unknown;
         const double g = gamma();
-        QByteArray b;
-        b += le<std::int16_t>(forwardPower());
-        b += le<std::int16_t>(reflectedPower());
-        b += le<std::int16_t>(loadPower());
-        b += le<std::int16_t>(m_setpoint);
-        b += '\0';
-        b += le<std::uint32_t>(statusWord());
-        b += le<std::int32_t>(frequency());
-        b += le<std::uint16_t>(static_cast<std::uint16_t>(std::lround(g * 1000)));
-        b += le<std::uint16_t>(static_cast<std::uint16_t>(std::lround((1 + g) / (1 - g) * 1000)));
+        Reply::StatusBlock block;
+        block.forward = forwardPower();
+        block.reflected = reflectedPower();
+        block.load = loadPower();
+        block.setpoint = m_setpoint;
+        block.status = statusWord();
+        block.frequency = frequency();
+        block.gamma = static_cast<int>(std::lround(g * 1000));
+        block.vswr = static_cast<int>(std::lround((1 + g) / (1 - g) * 1000));
+        QByteArray b(Reply::kStatusBlockLength, Qt::Uninitialized);
+        Reply::encodeStatusBlock(block, reinterpret_cast<std::uint8_t*>(b.data()));
         return b;
     }
     case Cmd::ReadCapabilities: {
         if (!m_config.statusBlock)
             return QByteArray(2, '\0'); // older units answer with another length
-        QByteArray b(4, '\0');
-        if (m_config.factoryDefaults) b[0] = 0x40;
-        if (m_config.outputControl) b[1] = 0x08;
+        QByteArray b(Reply::kCapabilitiesLength, Qt::Uninitialized);
+        Reply::encodeCapabilities({m_config.outputControl, m_config.factoryDefaults},
+                                  reinterpret_cast<std::uint8_t*>(b.data()));
         return b;
     }
     case Cmd::ReadParameter: {
@@ -386,7 +388,7 @@ QByteArray SimModel::readCommand(int command, const QByteArray& data)
         case 1: value = static_cast<std::int16_t>(reflectedPower() * 4000 / size); break;
         case 2: value = static_cast<std::int16_t>(2100 + std::lround(noise() * 20)); break; // supply
         case 3: value = static_cast<std::int16_t>(812 + std::lround(noise() * 5)); break;   // temperature
-        case kSetpointParameter: value = static_cast<std::int16_t>(std::int64_t(m_setpoint) * 10000 / size); break;
+        case Reply::kSetpointParameter: value = Reply::parameterForSetpoint(m_setpoint, size); break;
         default: value = static_cast<std::int16_t>(channel * 16); break;
         }
         return le<std::int16_t>(value);

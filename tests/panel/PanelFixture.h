@@ -13,7 +13,9 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 inline void forgetStoredSettings()
 {
@@ -25,6 +27,8 @@ struct Panel {
     std::unique_ptr<SimSerialServer> sim;
     std::unique_ptr<TMainForm> main;
     QList<QByteArray> sent; // every request packet the panel wrote, in order
+    std::mutex sentMutex;   // the link thread writes, the test reads
+    std::atomic<int> framesSent{0};
 
     explicit Panel(SimConfig config = {})
     {
@@ -35,8 +39,11 @@ struct Panel {
         main = std::make_unique<TMainForm>();
         main->show(); // start-up runs here
         main->Device().SetTraceObserver([this](const LinkTraceEvent& e) {
-            if (e.direction == LinkTraceEvent::Direction::Sent && e.bytes.size() > 1)
+            if (e.direction == LinkTraceEvent::Direction::Sent && e.bytes.size() > 1) {
+                std::lock_guard lock(sentMutex);
                 sent << e.bytes;
+                ++framesSent;
+            }
         });
     }
     ~Panel()
@@ -64,6 +71,7 @@ struct Panel {
     QList<QByteArray> takeSent()
     {
         QList<QByteArray> out;
+        std::lock_guard lock(sentMutex);
         for (const QByteArray& frame : sent)
             out << frame.mid(1, 1) + frame.mid((frame[0] & 7) == 7 ? 3 : 2, frame.size() - ((frame[0] & 7) == 7 ? 4 : 3));
         sent.clear();

@@ -3,6 +3,7 @@
 #include "LiveValues.h"
 
 #include <QTest>
+#include <limits>
 
 class TestPanelValues : public QObject {
     Q_OBJECT
@@ -12,6 +13,7 @@ private slots:
     void channelScaling_data();
     void channelScaling();
     void tuningAndMeter();
+    void extremeReadingsStayInRange();
     void alarmCaptions_data();
     void alarmCaptions();
     void recentlyUsed();
@@ -70,6 +72,27 @@ void TestPanelValues::tuningAndMeter()
     QCOMPARE(meterValue(2170000), 410);
     QCOMPARE(meterValue(1759500), 0);   // truncated towards zero
     QCOMPARE(meterValue(1750000), -10);
+}
+
+// Replies no healthy unit sends, but a damaged or foreign one can: the arithmetic must not
+// wrap around, and a result beyond the int range is held at its end.
+void TestPanelValues::extremeReadingsStayInRange()
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    QCOMPARE(meterValue(kMin), -2149243); // (-2147483648 - 1760000) / 1000, towards zero
+    QCOMPARE(meterValue(kMax), 2145723);
+    LiveValues v;
+    v.frequency = kMin;
+    QCOMPARE(sourceValue(ScopeSource::ScanDelta, v, 0), -2149243);
+    QCOMPARE(plottedValue(ScopeSource::ScanDelta, -2149243, 8000), -34387888);
+    QCOMPARE(plottedValue(ScopeSource::ScanDelta, kMax, kMax), kMax);
+    QCOMPARE(plottedValue(ScopeSource::ScanDelta, kMin, 8000), kMin);
+    QCOMPARE(plottedValue(ScopeSource::TuningParameter, kMax, kMax), kMax);
+    QCOMPARE(tuningParameter(1, kMax, kMax), kMax);
+    QCOMPARE(tuningParameter(1, -32768, 8000), -262144000);
+    QCOMPARE(scopeMax(8800, kMax, 0, 8000), kMax);
+    QCOMPARE(scopeMax(8800, 100, 2000000000, 8000), kMax);
 }
 
 void TestPanelValues::alarmCaptions_data()

@@ -31,18 +31,24 @@ struct EventTurns {
     }
 };
 
-// Runs step once, on the event loop, the first time command starts on the line.
-void whenCommandStarts(CDXP& session, int command, std::function<void()> step)
+// Runs step once, from the event loop, as soon as command is on the line: what a user's click
+// during that exchange would do.
+void whenOnTheLine(Panel& p, int command, std::function<void()> step)
 {
-    auto* once = new QObject(&session);
-    QObject::connect(&session, &CDXP::commandStarted, once, [once, command, step](int started) {
-        if (started != command)
+    auto fired = std::make_shared<bool>(false);
+    auto* poll = new QTimer(&p.session());
+    QObject::connect(&p.session(), &CDXP::commandStarted, poll, [&p, poll, command, fired](int started) {
+        if (started != command || *fired || poll->isActive())
             return;
-        // From the event loop, so it runs while the command waits, as a user's click would.
-        QTimer::singleShot(0, once, [once, step] {
-            step();
-            once->deleteLater();
-        });
+        poll->setProperty("before", p.framesSent.load());
+        poll->start(1);
+    });
+    QObject::connect(poll, &QTimer::timeout, poll, [&p, poll, fired, step] {
+        if (p.framesSent == poll->property("before").toInt())
+            return; // the link thread has not written it yet
+        poll->stop();
+        *fired = true;
+        step();
     });
 }
 
@@ -72,7 +78,7 @@ void TestResponsive::offCutsIntoASlowCycle()
     p.sim->setFault({SimFault::Kind::Delay, -1, 40});
     p.takeSent();
 
-    whenCommandStarts(p.session(), Cmd::ReadForwardPower, [&w] { w.DCOffBtn->click(); });
+    whenOnTheLine(p, Cmd::ReadForwardPower, [&w] { w.DCOffBtn->click(); });
     EventTurns turns;
     p.session().ReadTick();
     QVERIFY(turns.turns > 0);
@@ -111,7 +117,7 @@ void TestResponsive::closingDuringASilentCycleSendsNothingMore()
     TMainForm& w = *p.main;
     p.sim->setFault({SimFault::Kind::Silent, -1, 0});
     p.takeSent();
-    whenCommandStarts(p.session(), Cmd::ReadStatus, [&w] { w.close(); });
+    whenOnTheLine(p, Cmd::ReadStatus, [&w] { w.close(); });
     const int ticksBefore = p.sim->requestsAnswered();
     p.session().ReadTick();
     QVERIFY(!w.isVisible());
