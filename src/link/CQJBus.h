@@ -4,17 +4,23 @@
 // Callers gather request data with PutData/PutByte, run Execute(command) and read the reply
 // with GetData. Every failure is an integer status (see LinkStatus.h) plus ErrorText(); the
 // link never throws and never retries: one failure, one status.
+//
+// The link keeps the buffer, the statuses and the CSR rule; the road to the unit is a
+// LinkTransport: the serial side until a gateway is connected, the gateway side while it is.
+// Nothing here needs an event loop or a particular thread, only one caller at a time.
+#include "GatewayTransport.h"
+#include "LinkContext.h"
 #include "LinkTrace.h"
 #include "SerialIo.h"
+#include "SerialTransport.h"
 
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <memory>
 
 class CQJBus {
 public:
-    static constexpr int kBufferSize = 1024;
+    static constexpr int kBufferSize = LinkContext::kBufferSize;
 
     CQJBus();
     virtual ~CQJBus();
@@ -31,7 +37,7 @@ public:
     // (a negative link status for a gateway port).
     int Open(const QString& portName, int baudRate, int timeoutMs, int address);
     int Close();
-    bool IsOpen() const;
+    bool IsOpen() const { return m_transport->isOpen(); }
     int Purge();
     void ReadPortList();
 
@@ -42,18 +48,18 @@ public:
     void SetGatewayAddress(const QString& dottedAddress) { m_gatewayAddress = dottedAddress; }
     int ConnectGateway(int tcpPort = 502);
     void DisconnectGateway();
-    bool GatewayConnected() const { return m_socket >= 0; }
+    bool GatewayConnected() const { return m_gatewaySide.connected(); }
     // The gateway's information text (control request 7); returns the link status.
     int ReadGatewayInfo(QString* text);
     QString GatewayHost() const { return m_gatewayHost; }
     QString GatewayAddress() const { return m_gatewayAddress; }
     QString GatewayLookupName() const { return m_gatewayLookupName; }
-    int GatewayVersion() const { return m_gatewayVersion; }
+    int GatewayVersion() const { return m_gatewaySide.version(); }
     // Non-zero while a port is open: the gateway's port handle, or 1 for a local port.
-    std::uint32_t CommHandle() const { return m_serial ? 1u : m_gatewayHandle; }
+    std::uint32_t CommHandle() const { return m_transport->commHandle(); }
     // How long one gateway wait may take (each of: writable, answer), and how long a gateway
     // may keep answering "busy" before the request fails.
-    void SetGatewayWaits(int waitMs, int busyLimitMs);
+    void SetGatewayWaits(int waitMs, int busyLimitMs) { m_gatewaySide.setWaits(waitMs, busyLimitMs); }
 
     static constexpr const char* kLocalGateway = "Local gateway";
 
@@ -62,59 +68,37 @@ public:
     void OpenWith(std::unique_ptr<SerialIo> line, const QString& portName, int baudRate,
                   int timeoutMs, int address);
 
-    QString ErrorText() const { return m_errorText; }
+    QString ErrorText() const { return m_link.errorText; }
     QString PortList() const { return m_portList; }
-    QString PortName() const { return m_portName; }
-    int ReplyLength() const { return m_replyLength; }
-    int WritePos() const { return m_writePos; }
-    int ReadPos() const { return m_readPos; }
-    int LinkBaudRate() const { return m_linkBaudRate; }
-    int LinkAddress() const { return m_linkAddress; }
-    int LinkTimeout() const { return m_linkTimeout; }
-    const std::uint8_t* LinkBuffer() const { return m_buffer.data(); }
+    QString PortName() const { return m_link.portName; }
+    int ReplyLength() const { return m_link.replyLength; }
+    int WritePos() const { return m_link.writePos; }
+    int ReadPos() const { return m_link.readPos; }
+    int LinkBaudRate() const { return m_link.baudRate; }
+    int LinkAddress() const { return m_link.address; }
+    int LinkTimeout() const { return m_link.timeoutMs; }
+    const std::uint8_t* LinkBuffer() const { return m_link.buffer.data(); }
 
     // Receives every byte sent and received on the line; pass {} to stop tracing.
-    void SetTraceObserver(LinkTraceObserver observer) { m_trace = std::move(observer); }
+    void SetTraceObserver(LinkTraceObserver observer) { m_link.traceObserver = std::move(observer); }
 
     // The port names offered when the system reports no serial ports.
     static QString FallbackPortList();
 
 protected:
     // The reply as text: at most maxBytes of the bytes that arrived, ending at a zero byte.
-    QString ReplyText(int maxBytes) const;
+    QString ReplyText(int maxBytes) const { return m_link.replyText(maxBytes); }
 
 private:
-    int exchangeSerial(int command);
-    int exchangeGateway(int command);
-    int tunnelOnce(const std::uint8_t* frame, int size);
-    int socketFailure(const char* call);
-    int controlRequest(int code);
-    int openGatewayPort(const QString& portName, int baudRate, int timeoutMs, int address);
-    int sendRequest(int command);
-    int receiveReply();
-    int lineWrite(const std::uint8_t* bytes, int count);
-    int lineRead(std::uint8_t* out, int count, int timeoutMs);
-    void trace(LinkTraceEvent::Direction direction, const std::uint8_t* bytes, int count);
+    // A lost gateway connection takes its port and its settings with it.
+    int settle(int status);
 
-    std::array<std::uint8_t, kBufferSize> m_buffer{};
-    std::unique_ptr<SerialIo> m_serial; // the open port; null when closed
-    QString m_errorText;
+    LinkContext m_link;
+    SerialTransport m_serialSide{m_link};
+    GatewayTransport m_gatewaySide{m_link};
+    LinkTransport* m_transport = &m_serialSide; // the side requests take now
     QString m_portList;
-    QString m_portName;
-    int m_writePos = 0;
-    int m_readPos = 0;
-    int m_replyLength = 0;
-    int m_linkBaudRate = 0;
-    int m_linkAddress = 0;
-    int m_linkTimeout = 0;
-    LinkTraceObserver m_trace;
-
-    int m_socket = -1; // connected gateway socket
-    std::uint32_t m_gatewayHandle = 0;
     QString m_gatewayHost;
     QString m_gatewayAddress;
     QString m_gatewayLookupName;
-    int m_gatewayVersion = 0;
-    int m_gatewayWaitMs = 10000;
-    int m_gatewayBusyLimitMs = 10000;
 };

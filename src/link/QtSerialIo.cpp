@@ -1,8 +1,16 @@
 #include "QtSerialIo.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
 
 namespace {
 
@@ -38,12 +46,12 @@ int writeBoundMs(int count) { return 2000 + 10 * count; }
 
 } // namespace
 
+// Closing discards nothing: a caller that wants the last bytes out drains first, one that
+// wants them gone purges first.
 QtSerialIo::~QtSerialIo()
 {
-    if (m_port.isOpen()) {
-        m_port.clear(QSerialPort::AllDirections);
+    if (m_port.isOpen())
         m_port.close();
-    }
 }
 
 int QtSerialIo::open(const QString& portName, int baudRate)
@@ -89,11 +97,15 @@ int QtSerialIo::write(const std::uint8_t* bytes, int count)
 
 int QtSerialIo::read(std::uint8_t* out, int count, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(std::max(0, timeoutMs));
+    // The port object only learns of bytes the driver holds by waiting for them, so even with
+    // no time left it looks once: a caller whose deadline has passed still gets what is there.
+    bool first = true;
     while (m_port.bytesAvailable() < count) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0)
+        const qint64 left = std::max<qint64>(0, deadline.remainingTime());
+        if (left == 0 && !first)
             break;
+        first = false;
         if (!m_port.waitForReadyRead(static_cast<int>(left))) {
             if (m_port.error() == QSerialPort::TimeoutError) {
                 m_port.clearError();
@@ -109,4 +121,29 @@ int QtSerialIo::read(std::uint8_t* out, int count, int timeoutMs)
 void QtSerialIo::purge()
 {
     m_port.clear(QSerialPort::AllDirections);
+}
+
+void QtSerialIo::discardInput()
+{
+    m_port.clear(QSerialPort::Input);
+}
+
+// tcdrain() could block without bound on a line that stopped sending, so the driver's count of
+// bytes still to send is polled instead. (A pseudo-terminal reports 0 at once: what was
+// written is already with the far side, and only a purge of output could take it back.)
+void QtSerialIo::drain(int timeoutMs)
+{
+    if (!m_port.isOpen())
+        return;
+    QDeadlineTimer deadline(std::max(0, timeoutMs));
+    while (m_port.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+            break;
+    }
+#ifdef Q_OS_UNIX
+    const int fd = static_cast<int>(m_port.handle());
+    int queued = 0;
+    while (fd >= 0 && ::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#endif
 }

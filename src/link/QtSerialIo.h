@@ -18,6 +18,8 @@ public:
     int write(const std::uint8_t* bytes, int count) override;
     int read(std::uint8_t* out, int count, int timeoutMs) override;
     void purge() override;
+    void discardInput() override;
+    void drain(int timeoutMs) override;
 
 private:
     QString systemText(int code) const;

@@ -122,7 +122,7 @@ bool SimGatewayServer::start(QString* error)
     m_port = ntohs(at.sin_port);
     m_started = std::chrono::steady_clock::now();
     m_stop = false;
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] { acceptClients(); });
     return true;
 }
 
@@ -131,9 +131,7 @@ void SimGatewayServer::stop()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
-    for (Client& c : m_clients)
-        ::close(c.fd);
-    m_clients.clear();
+    reap(true);
     m_openConnections = 0;
     if (m_listener >= 0)
         ::close(m_listener);
@@ -152,63 +150,88 @@ QByteArray SimGatewayServer::lastRequest() const
     return m_lastRequest;
 }
 
-void SimGatewayServer::run()
+void SimGatewayServer::acceptClients()
 {
-    std::uint8_t buf[4096];
     while (!m_stop) {
-        std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
-        for (const Client& c : m_clients)
-            fds.push_back({c.fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), 20) <= 0)
+        reap(false);
+        pollfd p{m_listener, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
             continue;
-        if (fds[0].revents & POLLIN) {
-            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) {
-                const int one = 1;
-                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                m_clients.push_back({fd, {}, -1});
-                ++m_openConnections;
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ++m_openConnections;
+        auto client = std::make_unique<Client>();
+        client->fd = fd;
+        Client* c = client.get();
+        std::lock_guard<std::mutex> lock(m_clientsMutex);
+        m_clients.push_back(std::move(client));
+        c->thread = std::thread([this, c] { serve(*c); });
+    }
+}
+
+void SimGatewayServer::reap(bool everyone)
+{
+    std::list<std::unique_ptr<Client>> gone;
+    {
+        std::lock_guard<std::mutex> lock(m_clientsMutex);
+        for (auto it = m_clients.begin(); it != m_clients.end();) {
+            if (everyone || (*it)->finished) {
+                gone.push_back(std::move(*it));
+                it = m_clients.erase(it);
+            } else {
+                ++it;
             }
-        }
-        std::vector<int> closing;
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            Client& client = m_clients[i - 1];
-            const ssize_t n = ::recv(client.fd, buf, sizeof buf, 0);
-            if (n <= 0) {
-                closing.push_back(client.fd);
-                continue;
-            }
-            client.rx.append(reinterpret_cast<const char*>(buf), static_cast<int>(n));
-            for (;;) {
-                const auto* bytes = reinterpret_cast<const std::uint8_t*>(client.rx.constData());
-                const gw::Request request = gw::parseRequest(bytes, static_cast<int>(client.rx.size()));
-                if (!request.complete)
-                    break;
-                bool close = false, split = false;
-                const QByteArray reply = answer(client, request.command,
-                                                QByteArray(reinterpret_cast<const char*>(request.data), request.dataLength),
-                                                &close, &split);
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_lastRequest = client.rx.left(request.size);
-                }
-                client.rx.remove(0, request.size);
-                ++m_requests;
-                if (close) {
-                    closing.push_back(client.fd);
-                    break;
-                }
-                send(client.fd, reply, split);
-            }
-        }
-        for (int fd : closing) {
-            ::close(fd);
-            std::erase_if(m_clients, [fd](const Client& c) { return c.fd == fd; });
-            --m_openConnections;
         }
     }
+    for (auto& c : gone) {
+        ::shutdown(c->fd, SHUT_RDWR);
+        if (c->thread.joinable())
+            c->thread.join();
+        ::close(c->fd);
+    }
+}
+
+void SimGatewayServer::serve(Client& client)
+{
+    QByteArray rx;
+    std::uint8_t buf[4096];
+    bool open = true;
+    while (open && !m_stop) {
+        pollfd p{client.fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        const ssize_t n = ::recv(client.fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        rx.append(reinterpret_cast<const char*>(buf), static_cast<int>(n));
+        for (;;) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(rx.constData());
+            const gw::Request request = gw::parseRequest(bytes, static_cast<int>(rx.size()));
+            if (!request.complete)
+                break;
+            bool close = false, split = false;
+            const QByteArray reply = answer(client, request.command,
+                                            QByteArray(reinterpret_cast<const char*>(request.data), request.dataLength),
+                                            &close, &split);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_lastRequest = rx.left(request.size);
+            }
+            rx.remove(0, request.size);
+            ++m_requests;
+            if (close || !send(client.fd, reply, split)) {
+                open = false;
+                break;
+            }
+        }
+    }
+    // The client sees the end at once; the socket itself is closed when the thread is joined.
+    ::shutdown(client.fd, SHUT_RDWR);
+    --m_openConnections;
+    client.finished = true;
 }
 
 QByteArray SimGatewayServer::answer(Client& client, int command, const QByteArray& data, bool* close, bool* split)
@@ -279,10 +302,10 @@ QByteArray SimGatewayServer::controlAnswer(Client& client, const QByteArray& dat
     }
 }
 
-void SimGatewayServer::send(int fd, const QByteArray& bytes, bool split)
+bool SimGatewayServer::send(int fd, const QByteArray& bytes, bool split)
 {
     if (bytes.isEmpty())
-        return;
+        return true;
     // Split answers go out in three pieces with pauses, so they arrive as separate segments.
     const int pieces = split ? 3 : 1;
     const qsizetype step = (bytes.size() + pieces - 1) / pieces;
@@ -290,6 +313,16 @@ void SimGatewayServer::send(int fd, const QByteArray& bytes, bool split)
         if (at > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
         const qsizetype n = std::min(step, bytes.size() - at);
-        (void)!::send(fd, bytes.constData() + at, static_cast<size_t>(n), MSG_NOSIGNAL);
+        // Blocks while the client does not read; only this client's thread waits.
+        qsizetype done = 0;
+        while (done < n) {
+            const ssize_t sent = ::send(fd, bytes.constData() + at + done, static_cast<size_t>(n - done), MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent <= 0)
+                return false;
+            done += sent;
+        }
     }
+    return true;
 }

@@ -3,6 +3,10 @@
 // tunnelled QJ Bus requests and its own control requests. Either a single-unit gateway (no
 // port list; the unit answers at once) or a multi-port gateway whose ports each hold a
 // simulated unit and must be opened first.
+//
+// Each connection is served on its own thread with blocking writes: a client that sends
+// requests without reading its answers holds only its own thread once its socket is full,
+// never the other clients or the accepting of new ones.
 #include "SimConfig.h"
 #include "SimModel.h"
 
@@ -11,6 +15,7 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -73,26 +78,33 @@ public:
 private:
     struct Client {
         int fd = -1;
-        QByteArray rx;
         int openPort = -1; // index into the port list, -1 none
+        std::thread thread;
+        std::atomic<bool> finished{false};
     };
 
-    void run();
+    void acceptClients();
+    void serve(Client& client);
+    // Joins the threads of clients that are gone and closes their sockets; all of them when
+    // `everyone` (their sockets are shut down first, which ends a write that waits).
+    void reap(bool everyone);
     // The answer to one request frame; empty = no answer; sets *close to drop the client.
     QByteArray answer(Client& client, int command, const QByteArray& data, bool* close, bool* split);
     QByteArray controlAnswer(Client& client, const QByteArray& data);
-    void send(int fd, const QByteArray& bytes, bool split);
+    // False when the client is gone.
+    bool send(int fd, const QByteArray& bytes, bool split);
 
     Options m_options;
-    mutable std::mutex m_mutex; // guards units, fault and last request
+    mutable std::mutex m_mutex; // guards units, fault and last request (shared by all clients)
     std::vector<std::unique_ptr<SimModel>> m_units;
     SimGatewayFault m_fault;
     QByteArray m_lastRequest;
 
     int m_listener = -1;
     int m_port = 0;
-    std::vector<Client> m_clients;
-    std::thread m_thread;
+    std::mutex m_clientsMutex; // guards the list; each client's state is its own thread's
+    std::list<std::unique_ptr<Client>> m_clients;
+    std::thread m_thread; // accepts connections
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_requests{0};
     std::atomic<int> m_openConnections{0};

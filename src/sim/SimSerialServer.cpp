@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -101,6 +102,20 @@ QByteArray SimSerialServer::lastRequest() const
     return m_lastRequest;
 }
 
+QList<bool> SimSerialServer::finalAcks() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_acks.acknowledged();
+}
+
+std::int64_t SimSerialServer::hostBytesSent() const
+{
+    int queued = 0;
+    if (::ioctl(m_master, FIONREAD, &queued) != 0)
+        queued = 0;
+    return m_rxStart + m_rx.size() + queued;
+}
+
 void SimSerialServer::setManualClock(bool manual)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -134,6 +149,7 @@ void SimSerialServer::run()
                 onBytes(buf, static_cast<int>(n));
             }
         } else if (!m_rx.isEmpty() && std::chrono::steady_clock::now() - m_lastByte > kStaleInput) {
+            m_rxStart += m_rx.size();
             m_rx.clear();
         }
     }
@@ -143,12 +159,19 @@ void SimSerialServer::onBytes(const std::uint8_t* bytes, int count)
 {
     m_rx.append(reinterpret_cast<const char*>(bytes), count);
     for (;;) {
-        // The panel acknowledges each reply with one byte; it is not the start of a packet.
-        if (m_expectAck && !m_rx.isEmpty()) {
+        // The panel acknowledges each reply with one byte; it is not the start of a packet. Nor
+        // is a stray ACK: no unit has address 0, and taken as a header it would swallow the
+        // request behind it.
+        if (!m_rx.isEmpty()) {
             const auto first = static_cast<std::uint8_t>(m_rx[0]);
-            m_expectAck = false;
-            if (first == qj::kAck || first == qj::kNak) {
+            bool acknowledge;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                acknowledge = m_acks.takeAcknowledge(first, m_rxStart);
+            }
+            if (acknowledge || first == qj::kAck) {
                 m_rx.remove(0, 1);
+                ++m_rxStart;
                 continue;
             }
         }
@@ -158,6 +181,7 @@ void SimSerialServer::onBytes(const std::uint8_t* bytes, int count)
             return;
         handleFrame(data, frame.size, frame.checksumOk);
         m_rx.remove(0, frame.size);
+        m_rxStart += frame.size;
     }
 }
 
@@ -166,9 +190,11 @@ void SimSerialServer::handleFrame(const std::uint8_t* frame, int size, bool chec
     const qj::FrameHead head = qj::decodeHead(frame);
     QByteArray answer;
     int delayMs = 0;
+    bool replyPacket = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lastRequest = QByteArray(reinterpret_cast<const char*>(frame), size);
+        m_acks.requestArrived(m_rxStart);
         if (head.address != m_model.config().address)
             return; // another unit's request: a unit on a shared line stays quiet
 
@@ -211,11 +237,16 @@ void SimSerialServer::handleFrame(const std::uint8_t* frame, int size, bool chec
                 answer.chop(std::max(1, n / 2));
             else if (fault == SimFault::Kind::Delay)
                 delayMs = m_fault.param;
-            m_expectAck = true;
+            replyPacket = true;
         }
     }
     if (delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    if (replyPacket) {
+        const std::int64_t sent = hostBytesSent();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_acks.replySent(sent);
+    }
     // Counted before the bytes go out: a client that has read the answer must
     // already see it counted, or a test reading the count races this thread.
     ++m_answered;

@@ -2,6 +2,7 @@
 // A simulated generator on a pseudo-terminal: the panel opens the slave side (or a symlink to
 // it) like any serial port; this server answers QJ Bus requests on the master side from its
 // own thread, so tests can drive it in-process and krn-sim can run it as a program.
+#include "SimAckTracker.h"
 #include "SimConfig.h"
 #include "SimFault.h"
 #include "SimModel.h"
@@ -32,6 +33,9 @@ public:
     void clearFault() { setFault({}); }
     QByteArray lastRequest() const;  // the last whole packet received, as it arrived
     int requestsAnswered() const { return m_answered.load(); }
+    // Per reply packet sent, in order: whether the host's final ACK of it has arrived. A host
+    // that throws its ACK away (or never sends it) leaves false behind.
+    QList<bool> finalAcks() const;
     // With a manual clock the physics only moves through advanceClock, for repeatable tests.
     void setManualClock(bool manual);
     void advanceClock(int ms);
@@ -50,11 +54,15 @@ private:
     void send(const QByteArray& bytes);
     std::int64_t nowMs() const;
 
-    mutable std::mutex m_mutex; // guards the model, the fault and the last request
+    // How many bytes the host has sent so far: handled, buffered here, or still queued.
+    std::int64_t hostBytesSent() const;
+
+    mutable std::mutex m_mutex; // guards the model, the fault, the last request, the ACK record
     SimModel m_model;
     SimFault m_fault;
     int m_faultAnswers = 0;
     QByteArray m_lastRequest;
+    SimAckTracker m_acks;
     bool m_manualClock = false;
     std::int64_t m_manualMs = 0;
     std::mt19937 m_garbageRng;
@@ -70,6 +78,6 @@ private:
 
     // Receive state (server thread only)
     QByteArray m_rx;
+    std::int64_t m_rxStart = 0; // where m_rx begins in the host's byte stream
     std::chrono::steady_clock::time_point m_lastByte;
-    bool m_expectAck = false;
 };

@@ -13,10 +13,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,6 +65,44 @@ int closedPort()
     return ntohs(at.sin_port);
 }
 
+// A socket closed when the test leaves, whatever happened.
+struct Socket {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ~Socket() { ::close(fd); }
+};
+
+// Connects `client` to the gateway and sends it requests without ever reading an answer,
+// until the gateway stops taking them (its answers have filled the connection) or drops it.
+void floodWithoutReading(const Socket& client, int port)
+{
+    const int small = 4096; // a small receive window fills sooner
+    ::setsockopt(client.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(client.fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    ::fcntl(client.fd, F_SETFL, ::fcntl(client.fd, F_GETFL) | O_NONBLOCK);
+
+    // The gateway's information text: a long answer to a short request.
+    std::uint8_t frame[gw::kMaxRequestFrame];
+    const std::uint8_t code = gw::Control::Information;
+    const int size = gw::buildRequest(0, &code, 1, frame);
+    QByteArray batch;
+    for (int i = 0; i < 256; ++i)
+        batch.append(reinterpret_cast<const char*>(frame), size);
+    for (;;) {
+        const ssize_t sent = ::send(client.fd, batch.constData(), static_cast<size_t>(batch.size()), MSG_NOSIGNAL);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return; // dropped by the gateway
+        if (sent >= 0)
+            continue; // a cut batch leaves a partial request behind, which is fine: it never ends
+        pollfd p{client.fd, POLLOUT, 0};
+        if (::poll(&p, 1, 500) == 0)
+            return; // nothing taken for a while: the gateway has stopped reading this client
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SimGatewayFault::Kind)
@@ -83,6 +123,7 @@ private slots:
     void lostConnectionLeavesNothingBehind_data();
     void lostConnectionLeavesNothingBehind();
     void refusedConnect();
+    void clientThatNeverReadsHoldsNoOneElse();
     void versionRule_data();
     void versionRule();
     void replyThatContradictsItself_data();
@@ -292,6 +333,24 @@ void TestLinkGateway::refusedConnect()
     QVERIFY(!device.GatewayConnected());
     QVERIFY(!device.IsOpen());
     QCOMPARE(device.GatewayAddress(), QString());
+}
+
+// One client floods the gateway with requests and never reads; a second client still
+// connects and gets its answers. (The flooding client is still connected when the gateway
+// stops, so stopping must not wait on it either.)
+void TestLinkGateway::clientThatNeverReadsHoldsNoOneElse()
+{
+    Socket flooder;
+    Gateway g;
+    floodWithoutReading(flooder, g.server.port());
+    QVERIFY(g.server.requestsReceived() > 0);
+
+    QCOMPARE(g.connect(), 0);
+    QCOMPARE(g.run(Cmd::ReadUnitName), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(g.device.LinkBuffer()), g.device.ReplyLength()), QByteArray("KRN"));
+    QString text;
+    QCOMPARE(g.device.ReadGatewayInfo(&text), 0);
+    QCOMPARE(text, QStringLiteral("KRN simulated gateway\nFirmware A07"));
 }
 
 void TestLinkGateway::versionRule_data()

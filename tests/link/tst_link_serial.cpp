@@ -18,13 +18,13 @@ constexpr int kTimeoutMs = 100;
 struct Unit {
     SimSerialServer server;
     CDevice device;
-    explicit Unit(SimConfig config = {})
+    explicit Unit(SimConfig config = {}, int timeoutMs = kTimeoutMs)
         : server([&] { config.address = kAddress; return config; }())
     {
         QString error;
         if (!server.start({}, &error))
             qFatal("simulator: %s", qPrintable(error));
-        if (device.Open(server.portPath(), 19200, kTimeoutMs, kAddress) != 0)
+        if (device.Open(server.portPath(), 19200, timeoutMs, kAddress) != 0)
             qFatal("open: %s", qPrintable(device.ErrorText()));
     }
     int run(int command, const QByteArray& data = {})
@@ -39,6 +39,15 @@ struct Unit {
         return out;
     }
 };
+
+// A reply packet as the unit at kAddress sends it.
+QByteArray packet(int command, const QByteArray& data)
+{
+    std::uint8_t out[qj::kMaxFrame];
+    const int n = qj::buildFrame(kAddress, command, reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                 int(data.size()), out);
+    return QByteArray(reinterpret_cast<const char*>(out), n);
+}
 
 } // namespace
 
@@ -58,6 +67,10 @@ private slots:
     void setCommandCsr();
     void openFailureReportsSystemError();
     void traceSeesEveryByte();
+    void finalAcknowledgeReachesTheUnit_data();
+    void finalAcknowledgeReachesTheUnit();
+    void lateAnswerIsNotTheNextReply_data();
+    void lateAnswerIsNotTheNextReply();
     void identifyUnit_data();
     void identifyUnit();
     void getModel_data();
@@ -229,6 +242,73 @@ void TestLinkSerial::traceSeesEveryByte()
     QCOMPARE(sent, bytes({0x10, 128, 0x90}) + bytes({qj::kAck}));
     QCOMPARE(received, bytes({qj::kAck, 0x13, 128, 'K', 'R', 'N', 0x13 ^ 128 ^ 'K' ^ 'R' ^ 'N'}));
     QVERIFY(ordered);
+}
+
+void TestLinkSerial::finalAcknowledgeReachesTheUnit_data()
+{
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("commands");
+    QTest::addColumn<bool>("closeAfter");
+    QTest::newRow("back-to-back commands") << 1 << 9 << false;
+    QTest::newRow("last command before close") << 20 << 1 << true;
+}
+
+// The one-byte ACK ending an exchange must reach the unit even when the next request (or the
+// close) follows at once: a unit that misses it counts its reply as never received.
+void TestLinkSerial::finalAcknowledgeReachesTheUnit()
+{
+    QFETCH(int, rounds);
+    QFETCH(int, commands);
+    QFETCH(bool, closeAfter);
+    Unit unit;
+    const int mix[] = {Cmd::ReadUnitName, Cmd::ReadStatusBlock, Cmd::ReadUnitSize};
+    for (int round = 0; round < rounds; ++round) {
+        if (!unit.device.IsOpen())
+            QCOMPARE(unit.device.Open(unit.server.portPath(), 19200, kTimeoutMs, kAddress), 0);
+        for (int i = 0; i < commands; ++i)
+            QCOMPARE(unit.run(mix[i % 3]), 0);
+        if (closeAfter)
+            QCOMPARE(unit.device.Close(), 0);
+    }
+    QTRY_COMPARE(unit.server.finalAcks(), QList<bool>(rounds * commands, true));
+}
+
+void TestLinkSerial::lateAnswerIsNotTheNextReply_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("read behind a late read") << Cmd::ReadUnitSize << QByteArray() << 0 << QByteArray("8000");
+    QTest::newRow("refused set behind a late read")
+        << Cmd::SetSetpoint << bytes({0x28, 0x23}) << Csr::DataOutOfRange << bytes({Csr::DataOutOfRange});
+}
+
+// A unit answers 700 ms late against a 500 ms time-out: the first request times out and the
+// next goes out at once, before the late answer arrives. On the wire the next exchange then
+// sees the late ACK (taken as its own), the late reply (another command: acknowledged and
+// dropped), then its own ACK and reply.
+void TestLinkSerial::lateAnswerIsNotTheNextReply()
+{
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    Unit unit({}, 500);
+    unit.server.setFault({SimFault::Kind::Delay, 1, 700});
+    QCOMPARE(unit.run(Cmd::ReadUnitName), LinkStatus::Timeout);
+
+    QByteArray sent, received;
+    unit.device.SetTraceObserver([&](const LinkTraceEvent& e) {
+        (e.direction == LinkTraceEvent::Direction::Sent ? sent : received) += e.bytes;
+    });
+    QCOMPARE(unit.run(command, data), status);
+    QCOMPARE(unit.reply(), reply);
+    const QByteArray ack(1, char(qj::kAck));
+    QCOMPARE(received, ack + packet(Cmd::ReadUnitName, "KRN") + ack + packet(command, reply));
+    QCOMPARE(sent, unit.server.lastRequest() + ack + ack);
+    // The unit learns that both replies arrived, the late one too.
+    QTRY_COMPARE(unit.server.finalAcks(), QList<bool>({true, true}));
 }
 
 void TestLinkSerial::identifyUnit_data()
