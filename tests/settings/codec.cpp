@@ -263,8 +263,10 @@ void TestSettingsCodec::badInputNeverBreaksTheReader_data()
     for (char& c : random)
         c = char(seeded.generate() & 0xFF);
     QTest::newRow("random bytes") << random;
-    QTest::newRow("huge line without =") << QByteArray(4 * 1024 * 1024, 'x');
-    QTest::newRow("huge value") << ("[Huge]\nK=" + QByteArray(4 * 1024 * 1024, 'v'));
+    // As large as a settings file may be.
+    const int huge = int(IniFile::kMaxFileSize) - 1024;
+    QTest::newRow("huge line without =") << QByteArray(huge, 'x');
+    QTest::newRow("huge value") << ("[Huge]\nK=" + QByteArray(huge, 'v'));
     QTest::newRow("NUL bytes") << QByteArray("[A\0B]\nK\0=\0v\0\n", 14);
     QTest::newRow("lone brackets") << QByteArray("[\n]\n[]\n=\n==\n[[]]\n");
     QTest::newRow("broken UTF-8") << QByteArray("[\xC3]\n\xE2\x82=\xF0\x9F\n");

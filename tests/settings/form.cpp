@@ -197,8 +197,8 @@ void TestSettingsForm::loadedValuesAreHeldInRange_data()
     QTest::addColumn<int>("expected");
     QTest::newRow("read timer 0") << "ReadTimer" << "0" << 100;
     QTest::newRow("read timer too long") << "ReadTimer" << "99999" << 10000;
-    QTest::newRow("error count 0") << "MaxReadErrors" << "0" << 1;
-    QTest::newRow("error count negative") << "MaxReadErrors" << "-5" << 1;
+    QTest::newRow("error count 0") << "MaxReadErrors" << "0" << 0;          // never stop
+    QTest::newRow("error count negative") << "MaxReadErrors" << "-5" << -5; // never stop
     QTest::newRow("address 0") << "Addr" << "0" << 1;
     QTest::newRow("address 40") << "Addr" << "40" << 31;
     QTest::newRow("timeout 5") << "Timeout" << "5" << 100;

@@ -174,11 +174,11 @@ void TestSettingsStore::emptyListIsStoredAsCountZero()
     QCOMPARE(ini.keys(QStringLiteral("S")), QStringList({"LN"}));
     QCOMPARE(ini.value(QStringLiteral("S"), QStringLiteral("LN"), QString()), QStringLiteral("0"));
 
-    // A damaged count cannot make a load walk through billions of keys.
+    // A damaged count cannot make a load walk through billions of keys, nor make up items.
     ini.setValue(QStringLiteral("S"), QStringLiteral("LN"), QStringLiteral("2000000000"));
     SettingsStore store(true, &ini);
     store.SetSection(QStringLiteral("S"));
-    QCOMPARE(FromCommaText(store.ExchangeList(QStringLiteral("L"), QString())).size(), SettingsStore::kMaxListItems);
+    QCOMPARE(store.ExchangeList(QStringLiteral("L"), QStringLiteral("a,b")), QStringLiteral("a,b"));
 }
 
 void TestSettingsStore::sectionTestAndEraseAll()
