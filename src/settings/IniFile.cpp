@@ -314,7 +314,6 @@ void IniFile::dropEmptySections()
 {
     std::vector<std::uint32_t> newIndex(m_sections.size());
     std::vector<Section> kept;
-    kept.reserve(m_sections.size());
     for (std::size_t i = 0; i < m_sections.size(); ++i) {
         newIndex[i] = std::uint32_t(kept.size());
         if (m_sections[i].keys > 0) {
@@ -325,6 +324,7 @@ void IniFile::dropEmptySections()
             m_garbage += end - m_sections[i].name;
         }
     }
+    kept.shrink_to_fit();
     m_sections = std::move(kept);
     for (Entry& e : m_entries)
         e.section = newIndex[e.section];
@@ -565,9 +565,22 @@ bool IniFile::save(QString* error) const
             *error = QString::fromLatin1(target.isDir() ? kFolderText : kNotRegularText);
         return false;
     }
+    // Unbuffered and checked to the last byte: QSaveFile commits a copy whose buffered write
+    // failed (a full disk) as readily as a whole one, which would rename a cut file over the
+    // user's. A write that stops short is tried again, so that the failure gets its message,
+    // and then the save is cancelled; the unfinished copy is removed.
     QSaveFile file(m_path);
     const QByteArray bytes = toBytes();
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; ok && done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    if (ok)
+        ok = file.commit();
+    else if (file.isOpen())
+        file.cancelWriting();
     if (!ok && error != nullptr)
         *error = file.errorString();
     return ok;

@@ -13,7 +13,7 @@ class SlotIndex {
 public:
     void clear()
     {
-        m_slots.clear();
+        std::vector<std::uint32_t>().swap(m_slots); // gives the memory back, not just the slots
         m_used = 0;
     }
 
