@@ -46,6 +46,14 @@ std::uint32_t entryHash(std::uint32_t keyHash, std::uint32_t section)
     return x;
 }
 
+// UTF-8 to text, keeping a byte-order mark where one stands: QString::fromUtf8 drops it at the
+// start of what it is given, which would change a name or value that begins with one.
+QString fromUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(bytes);
+}
+
 bool isQuoted(const QString& s)
 {
     return s.size() >= 2 && s.front() == u'"' && s.back() == u'"';
@@ -288,7 +296,7 @@ void IniFile::parse(const QByteArray& bytes)
         start = end + 1;
         if (raw.isEmpty())
             continue;
-        const QString line = (utf8 ? QString::fromUtf8(raw) : QString::fromLatin1(raw)).trimmed();
+        const QString line = (utf8 ? fromUtf8(raw) : QString::fromLatin1(raw)).trimmed();
         if (line.isEmpty() || line.front() == u';' || line.front() == u'#')
             continue;
         if (line.front() == u'[') {
@@ -393,7 +401,7 @@ QString IniFile::stringAt(std::uint32_t offset) const
 {
     const QByteArrayView utf8 = textAt(offset);
     // Never null: a key that is present but empty must not read as a missing one.
-    return utf8.isEmpty() ? QStringLiteral("") : QString::fromUtf8(utf8);
+    return utf8.isEmpty() ? QStringLiteral("") : fromUtf8(utf8);
 }
 
 QString IniFile::valueOf(const Entry& e) const

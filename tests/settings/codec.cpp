@@ -46,6 +46,8 @@ private slots:
     void badInputNeverBreaksTheReader_data();
     void badInputNeverBreaksTheReader();
 
+    void byteOrderMarkInsideNamesIsKept();
+    void rewritingOneKeyKeepsTheRest();
     void onlyRegularSettingsFilesAreRead_data();
     void onlyRegularSettingsFilesAreRead();
     void saveNeverReplacesWhatIsNoFile_data();
@@ -312,6 +314,40 @@ void TestSettingsCodec::badInputNeverBreaksTheReader()
         for (const QString& k : ini.keys(s))
             QCOMPARE(again.value(s, k, QString()), ini.value(s, k, QString()));
     }
+}
+
+// Only a byte-order mark at the very start of the file is skipped; one inside a name or value
+// is part of it, or a name could not be found again after a save.
+void TestSettingsCodec::byteOrderMarkInsideNamesIsKept()
+{
+    const QString name = QChar(0xFEFF) + QStringLiteral("Name");
+    const QString key = QChar(0xFEFF) + QStringLiteral("Key");
+    const QString value = QChar(0xFEFF) + QStringLiteral("v");
+    IniFile ini(writeFile("\xEF\xBB\xBF[\xEF\xBB\xBFName]\r\n\xEF\xBB\xBFKey=\xEF\xBB\xBFv\r\n"));
+    QCOMPARE(ini.sections(), QStringList{name});
+    QVERIFY(ini.hasSection(name));
+    QVERIFY(!ini.hasSection(QStringLiteral("Name")));
+    QCOMPARE(ini.keys(name), QStringList{key});
+    QCOMPARE(ini.value(name, key, QString()), value);
+    IniFile again(QString{});
+    again.parse(ini.toBytes());
+    QCOMPARE(again.value(name, key, QString()), value);
+}
+
+// Values written over and over (their old text is dropped now and then) leave every other
+// name and value as it was.
+void TestSettingsCodec::rewritingOneKeyKeepsTheRest()
+{
+    IniFile ini(writeFile("[A]\r\nFirst=1\r\nKey=old\r\nLast=3\r\n[B]\r\nX=y\r\n"));
+    for (int i = 0; i < 300; ++i)
+        ini.setValue(QStringLiteral("a"), QStringLiteral("KEY"), QString(1000, QChar(u'a' + i % 26)));
+    ini.setValue(QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("z"));
+    QCOMPARE(ini.sections(), QStringList({"A", "B"}));
+    QCOMPARE(ini.keys(QStringLiteral("A")), QStringList({"First", "Key", "Last"}));
+    QCOMPARE(ini.value(QStringLiteral("A"), QStringLiteral("Key"), QString()), QString(1000, QChar(u'a' + 299 % 26)));
+    QCOMPARE(ini.value(QStringLiteral("A"), QStringLiteral("Last"), QString()), QStringLiteral("3"));
+    QCOMPARE(ini.value(QStringLiteral("B"), QStringLiteral("X"), QString()), QStringLiteral("z"));
+    QCOMPARE(ini.toBytes(), "[A]\r\nFirst=1\r\nKey=" + QByteArray(1000, char('a' + 299 % 26)) + "\r\nLast=3\r\n\r\n[B]\r\nX=z\r\n");
 }
 
 // Runs work(); should it still be running after a long while (an open of a pipe waiting for a
