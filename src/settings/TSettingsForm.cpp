@@ -390,10 +390,13 @@ void TSettingsForm::OKBtnClick()
     auto changed = [](const QSpinBox* spin, int shown) { return spin->value() != shown; };
     if (changed(ReadTimerSpinEdit, m_shown.readTimer))
         SetReadInterval(ReadTimerSpinEdit->value());
-    if (changed(MaxReadErrorsSpinEdit, m_shown.maxReadErrors) || UseMaxReadErrorsCheckBox->isChecked() != m_shown.stop) {
+    const bool stop = UseMaxReadErrorsCheckBox->isChecked();
+    const bool stopChanged = stop != m_shown.stop;
+    if (stopChanged)
+        UseMaxReadErrors = stop;
+    // Turning the stop on over a count that never stops takes the count the field shows.
+    if (changed(MaxReadErrorsSpinEdit, m_shown.maxReadErrors) || (stopChanged && stop && MaxReadErrors <= 0))
         MaxReadErrors = MaxReadErrorsSpinEdit->value();
-        UseMaxReadErrors = UseMaxReadErrorsCheckBox->isChecked();
-    }
     const QString caption = CaptionEdit->text().trimmed();
     CaptionEdit->setText(caption);
     Header = caption;

@@ -23,9 +23,10 @@ class SettingsStore;
 class TSettingsForm : public QDialog {
     Q_OBJECT
 public:
-    // Ranges of the dialog's number fields. They are also the ranges the panel runs with: a
-    // loaded value outside them is used as the nearest value inside, while the stored value is
-    // kept and saved back unchanged (see Exchange).
+    // Ranges of the dialog's number fields. Those of the read interval, the address and the
+    // time-out are also the ranges the panel runs with: a loaded value outside is used as the
+    // nearest value inside, while the stored value is kept and saved back unchanged (see
+    // Exchange). Any error count is usable.
     static constexpr int kMinReadTimer = 100, kMaxReadTimer = 10000;
     static constexpr int kMinMaxReadErrors = 1, kMaxMaxReadErrors = 1000;
     static constexpr int kMinAddr = 1, kMaxAddr = 31;

@@ -363,6 +363,15 @@ void TestSettingsForm::changedValuesReplaceStoredOnes()
     QCOMPARE(saved("Timeout"), QStringLiteral("300"));
     QCOMPARE(saved("TCPPort"), QStringLiteral("8080"));
     QCOMPARE(saved("ReadTimer"), QStringLiteral("0"));
+
+    // Turning the stop off keeps a count the field cannot show.
+    form.MaxReadErrors = 5000;
+    form.FillControls();
+    QVERIFY(stop->isChecked());
+    stop->click();
+    control<QPushButton>(form, "OKBtn")->click();
+    QVERIFY(!form.UseMaxReadErrors);
+    QCOMPARE(form.MaxReadErrors, 5000);
 }
 
 void TestSettingsForm::showFillsControlsAndOkApplies()
