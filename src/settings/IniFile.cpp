@@ -6,7 +6,6 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <cerrno>
-#include <cstring>
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>

@@ -46,6 +46,8 @@ private slots:
     void badInputNeverBreaksTheReader_data();
     void badInputNeverBreaksTheReader();
 
+    void utf16FileReads_data();
+    void utf16FileReads();
     void byteOrderMarkInsideNamesIsKept();
     void rewritingOneKeyKeepsTheRest();
     void onlyRegularSettingsFilesAreRead_data();
@@ -314,6 +316,30 @@ void TestSettingsCodec::badInputNeverBreaksTheReader()
         for (const QString& k : ini.keys(s))
             QCOMPARE(again.value(s, k, QString()), ini.value(s, k, QString()));
     }
+}
+
+void TestSettingsCodec::utf16FileReads_data()
+{
+    QTest::addColumn<bool>("littleEndian");
+    QTest::newRow("little endian") << true;
+    QTest::newRow("big endian") << false;
+}
+
+// What a Windows editor saves as "Unicode" is text, not binary content.
+void TestSettingsCodec::utf16FileReads()
+{
+    QFETCH(bool, littleEndian);
+    const QString text = QStringLiteral("\uFEFF[KRN DXP]\r\nComPort=COM3\r\nRemote=Prüfstand\r\n");
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    const IniFile ini(writeFile(bytes));
+    QVERIFY(!ini.isBinary());
+    QCOMPARE(ini.loadProblem(), QString());
+    QCOMPARE(ini.value(QStringLiteral("KRN DXP"), QStringLiteral("ComPort"), QString()), QStringLiteral("COM3"));
+    QCOMPARE(ini.value(QStringLiteral("KRN DXP"), QStringLiteral("Remote"), QString()), QStringLiteral("Prüfstand"));
 }
 
 // Only a byte-order mark at the very start of the file is skipped; one inside a name or value
