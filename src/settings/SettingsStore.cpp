@@ -53,6 +53,22 @@ bool parseBool(const QString& text, bool* out)
     return false;
 }
 
+// Cut between characters, never inside a surrogate pair.
+QString cutToLength(const QString& text, int length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+void dropEmptyTail(QStringList& items)
+{
+    while (!items.isEmpty() && items.back().isEmpty())
+        items.removeLast();
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(bool reading, IniFile* ini)
@@ -190,7 +206,7 @@ QString SettingsStore::ExchangeString(const QString& key, const QString& value)
         return value;
     }
     QString text;
-    return readRaw(key, &text) ? text : value;
+    return readRaw(key, &text) ? cutToLength(text, kMaxValueLength) : value;
 }
 
 QString SettingsStore::ExchangeList(const QString& key, const QString& commaText)
@@ -199,12 +215,14 @@ QString SettingsStore::ExchangeList(const QString& key, const QString& commaText
     const QString countKey = key + u'N';
     if (m_reading) {
         const int count = std::min(ExchangeInteger(countKey, 0), kMaxListItems);
-        if (count > 0) {
-            items.clear();
-            for (int i = 1; i <= count; ++i)
-                items += ExchangeString(key + QString::number(i), QString());
-        }
+        QStringList stored;
+        for (int i = 1; i <= count; ++i)
+            stored += ExchangeString(key + QString::number(i), QString());
+        dropEmptyTail(stored);
+        if (!stored.isEmpty())
+            items = stored;
     } else {
+        dropEmptyTail(items);
         ExchangeInteger(countKey, int(items.size()));
         for (int i = 0; i < items.size(); ++i)
             ExchangeString(key + QString::number(i + 1), items.at(i));

@@ -28,6 +28,10 @@ public:
     // A stored list whose count claims more items than this is read as this many: a damaged or
     // hostile file must not make the load loop for billions of keys.
     static constexpr int kMaxListItems = 1000;
+    // A text value (a string, a list item) read longer than this is cut to it. Nothing the panel
+    // stores comes near it (host and port names, captions, log paths: 4096 is the longest path
+    // Linux accepts), while a damaged file must not put megabytes into the settings in force.
+    static constexpr int kMaxValueLength = 4096;
 
     SettingsStore(bool reading, IniFile* ini = nullptr);
     ~SettingsStore();
@@ -48,7 +52,10 @@ public:
     QString ExchangeString(const QString& key, const QString& value);
     // A list given and returned as comma text, stored as key+"N" (the count) and key+"1" ...
     // key+count (the items). Reading a count of 0 or less leaves the list as it was; a missing
-    // item reads as an empty one.
+    // item between stored ones reads as an empty one. The count only says how far to look: the
+    // list ends with its last item that holds text (at most kMaxListItems), so a damaged count
+    // adds no empty items, and a count with no item behind it leaves the list as it was.
+    // Writing leaves out empty items at the end, which would not read back.
     QString ExchangeList(const QString& key, const QString& commaText);
 
 private:

@@ -277,26 +277,37 @@ bool TSettingsForm::locked() const
 void TSettingsForm::Exchange(SettingsStore& store)
 {
     const bool loading = store.Reading();
-    // Files can be edited by hand: a loaded number outside the range the dialog allows is
-    // pulled into it (a read timer of 0 ms would poll the unit without pause, an address of 0
-    // talks to no unit). Saving writes the record as it is.
-    auto ranged = [&](const char* key, int value, int min, int max) {
-        const int v = store.ExchangeInteger(QString::fromLatin1(key), value);
-        return loading ? std::clamp(v, min, max) : v;
+    // Files are edited by hand and carried between benches, so a stored number is the user's
+    // and is saved back as it stood. Only where the panel cannot run with it (a read timer of
+    // 0 ms would poll the unit without pause, a negative or huge time-out breaks the link's
+    // waits, an address above 31 does not fit the bus header and would reach another unit)
+    // does the panel use the nearest value it can, without rewriting the stored one.
+    auto kept = [&](const char* key, KeptNumber& stored, int inUse, auto usable) {
+        const int v = store.ExchangeInteger(QString::fromLatin1(key), stored.forSave(inUse));
+        if (!loading)
+            return inUse;
+        const int used = usable(v, inUse);
+        stored.loaded(v, used);
+        return used;
     };
+    auto within = [](int min, int max) { return [=](int v, int) { return std::clamp(v, min, max); }; };
+    auto orInForce = [](int min, int max) { return [=](int v, int inForce) { return v >= min && v <= max ? v : inForce; }; };
     auto flag = [&](const char* key, bool value) { return store.ExchangeBool(QString::fromLatin1(key), value); };
 
     store.SetSection(QString::fromLatin1(kSection));
-    SetReadInterval(ranged(kReadTimerKey, ReadInterval(), kMinReadTimer, kMaxReadTimer));
-    MaxReadErrors = ranged(kMaxReadErrorsKey, MaxReadErrors, kMinMaxReadErrors, kMaxMaxReadErrors);
+    const int interval = kept(kReadTimerKey, m_storedReadTimer, ReadInterval(), within(kMinReadTimer, kMaxReadTimer));
+    if (loading)
+        SetReadInterval(interval); // a save leaves a running timer alone
+    // Any count is safe: 0 or less means the reads never stop.
+    MaxReadErrors = store.ExchangeInteger(QString::fromLatin1(kMaxReadErrorsKey), MaxReadErrors);
     UseMaxReadErrors = flag(kUseMaxReadErrorsKey, UseMaxReadErrors);
-    SetInterfaceIndex(store.ExchangeInteger(QString::fromLatin1(kInterfaceKey), InterfaceIndex()));
+    const int interface = kept(kInterfaceKey, m_storedInterface, InterfaceIndex(), orInForce(0, InterfaceComboBox->count() - 1));
+    if (loading)
+        SetInterfaceIndex(interface);
     BaudRate = store.ExchangeString(QString::fromLatin1(kBaudRateKey), BaudRate);
-    Addr = ranged(kAddrKey, Addr, kMinAddr, kMaxAddr);
-    Timeout = ranged(kTimeoutKey, Timeout, kMinTimeout, kMaxTimeout);
-    const int port = store.ExchangeInteger(QString::fromLatin1(kTCPPortKey), TCPPort);
-    if (port >= 0 && port <= kMaxTCPPort)
-        TCPPort = port;
+    Addr = kept(kAddrKey, m_storedAddr, Addr, within(kMinAddr, kMaxAddr));
+    Timeout = kept(kTimeoutKey, m_storedTimeout, Timeout, within(kMinTimeout, kMaxTimeout));
+    TCPPort = kept(kTCPPortKey, m_storedTCPPort, TCPPort, orInForce(0, kMaxTCPPort));
     AutoFinding = flag(kAutoFindingKey, AutoFinding);
     ConnectAtStartup = flag(kConnectAtStartupKey, ConnectAtStartup);
     // The caption belongs to a settings file (one file per bench, say), never to the user's
@@ -324,7 +335,9 @@ void TSettingsForm::FillControls()
 
     ReadTimerSpinEdit->setValue(ReadInterval());
     MaxReadErrorsSpinEdit->setValue(MaxReadErrors);
-    UseMaxReadErrorsCheckBox->setChecked(UseMaxReadErrors);
+    // A count of 0 or less never stops the reads, which the field (1 and up) cannot show: the
+    // stop shows as off, which is what the panel does.
+    UseMaxReadErrorsCheckBox->setChecked(UseMaxReadErrors && MaxReadErrors > 0);
     applyStopAfterRule();
     CaptionEdit->setText(Header);
     ConnectAtStartupCheckBox->setChecked(ConnectAtStartup);
@@ -334,6 +347,12 @@ void TSettingsForm::FillControls()
     AddrSpinEdit->setValue(Addr);
     setBaudList(InterfaceIndex());
     TCPPortEdit->setText(QString::number(TCPPort));
+
+    m_shown.readTimer = ReadTimerSpinEdit->value();
+    m_shown.maxReadErrors = MaxReadErrorsSpinEdit->value();
+    m_shown.stop = UseMaxReadErrorsCheckBox->isChecked();
+    m_shown.addr = AddrSpinEdit->value();
+    m_shown.timeout = TimeoutSpinEdit->value();
 }
 
 int TSettingsForm::ShowSettings()
@@ -366,17 +385,28 @@ void TSettingsForm::OKBtnClick()
     for (QSpinBox* spin : {ReadTimerSpinEdit, MaxReadErrorsSpinEdit, AddrSpinEdit, TimeoutSpinEdit})
         spin->interpretText();
 
-    SetReadInterval(ReadTimerSpinEdit->value());
-    MaxReadErrors = MaxReadErrorsSpinEdit->value();
-    UseMaxReadErrors = UseMaxReadErrorsCheckBox->isChecked();
+    // A field the user left alone may show a stored value pulled into its range; taking it
+    // would change the stored value behind the user's back.
+    auto changed = [](const QSpinBox* spin, int shown) { return spin->value() != shown; };
+    if (changed(ReadTimerSpinEdit, m_shown.readTimer))
+        SetReadInterval(ReadTimerSpinEdit->value());
+    const bool stop = UseMaxReadErrorsCheckBox->isChecked();
+    const bool stopChanged = stop != m_shown.stop;
+    if (stopChanged)
+        UseMaxReadErrors = stop;
+    // Turning the stop on over a count that never stops takes the count the field shows.
+    if (changed(MaxReadErrorsSpinEdit, m_shown.maxReadErrors) || (stopChanged && stop && MaxReadErrors <= 0))
+        MaxReadErrors = MaxReadErrorsSpinEdit->value();
     const QString caption = CaptionEdit->text().trimmed();
     CaptionEdit->setText(caption);
     Header = caption;
     ConnectAtStartup = ConnectAtStartupCheckBox->isChecked();
     AutoFinding = AutoFindingCheckBox->isChecked();
     BaudRate = BaudComboBox->currentText();
-    Addr = AddrSpinEdit->value();
-    Timeout = TimeoutSpinEdit->value();
+    if (changed(AddrSpinEdit, m_shown.addr))
+        Addr = AddrSpinEdit->value();
+    if (changed(TimeoutSpinEdit, m_shown.timeout))
+        Timeout = TimeoutSpinEdit->value();
     TCPPort = PortFromText(TCPPortEdit->text());
     emit titlesChanged();
     accept();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeptNumber.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -16,12 +18,15 @@ class SettingsStore;
 
 // The settings dialog. It lives for the whole run and holds the connection and read-cycle
 // settings: the session, the unit search and the connection dialog read them from its public
-// members. The dialog only copies the record into its controls when it is shown and back at
-// OK; Cancel leaves the record untouched.
+// members, which always hold values the panel can run with. The dialog only copies the record
+// into its controls when it is shown and back at OK; Cancel leaves the record untouched.
 class TSettingsForm : public QDialog {
     Q_OBJECT
 public:
-    // Ranges of the dialog's number fields; loaded values are held within them too.
+    // Ranges of the dialog's number fields. Those of the read interval, the address and the
+    // time-out are also the ranges the panel runs with: a loaded value outside is used as the
+    // nearest value inside, while the stored value is kept and saved back unchanged (see
+    // Exchange). Any error count is usable.
     static constexpr int kMinReadTimer = 100, kMaxReadTimer = 10000;
     static constexpr int kMinMaxReadErrors = 1, kMaxMaxReadErrors = 1000;
     static constexpr int kMinAddr = 1, kMaxAddr = 31;
@@ -32,7 +37,7 @@ public:
     explicit TSettingsForm(QWidget* parent = nullptr);
 
     // The record, with its defaults.
-    int MaxReadErrors = 5;
+    int MaxReadErrors = 5;           // 0 or less: never stop, however many reads fail
     bool UseMaxReadErrors = true;
     QString BaudRate = QStringLiteral("19200");
     int Addr = 1;
@@ -61,14 +66,19 @@ public:
     // Greys out the auto-finding choice with `why` as its hint, keeping the stored value.
     void SetAutoFindingUnavailable(const QString& why);
 
-    // Section "Settings", keys in a fixed order; "Header" only with an INI file. Loaded numbers
-    // outside the dialog's ranges are pulled into them, an unknown interface index or a TCP
-    // port outside 0..65535 keeps the value in force.
+    // Section "Settings", keys in a fixed order; "Header" only with an INI file. A loaded read
+    // interval, address or time-out outside the dialog's ranges is used as the nearest value
+    // inside; an unknown interface index or a TCP port outside 0..65535 leaves the value in
+    // force in use. Either way the stored value is remembered, and saving writes it back
+    // unchanged until the value in use is changed. "MaxReadErrors" is used as stored.
     void Exchange(SettingsStore& store);
 
     void ShowPage(int page);                    // 0 General, 1 Connection
     int CurrentPage() const;
     // Title, OK state and controls from the record: what ShowSettings does before it opens.
+    // A number the record holds outside a field's range shows as the nearest one inside, and
+    // OK takes a number field (or the read-error stop) only when the user changed it, so
+    // opening the dialog and pressing OK changes no stored value.
     void FillControls();
     int ShowSettings();                         // FillControls, exec(); OK applies; returns the dialog result
     QStringList CurrentBaudList() const;        // items of BaudComboBox
@@ -93,6 +103,14 @@ private:
 
     QTimer* m_readTimer = nullptr;
     int m_readInterval = kDefaultReadTimer;
+
+    // Stored values the panel runs without, saved back while the value in use stays.
+    KeptNumber m_storedReadTimer, m_storedInterface, m_storedAddr, m_storedTimeout, m_storedTCPPort;
+    // What the number fields and the stop showed when the controls were filled.
+    struct Shown {
+        int readTimer = 0, maxReadErrors = 0, addr = 0, timeout = 0;
+        bool stop = false;
+    } m_shown;
     std::function<bool()> m_locked;
     std::function<QString()> m_settingsFile;
 

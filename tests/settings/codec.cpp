@@ -3,10 +3,27 @@
 #include "CommaText.h"
 #include "IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 class TestSettingsCodec : public QObject {
     Q_OBJECT
@@ -28,6 +45,17 @@ private slots:
     void unreadableFilesAreRefused();
     void badInputNeverBreaksTheReader_data();
     void badInputNeverBreaksTheReader();
+
+    void utf16FileReads_data();
+    void utf16FileReads();
+    void byteOrderMarkInsideNamesIsKept();
+    void rewritingOneKeyKeepsTheRest();
+    void onlyRegularSettingsFilesAreRead_data();
+    void onlyRegularSettingsFilesAreRead();
+    void saveNeverReplacesWhatIsNoFile_data();
+    void saveNeverReplacesWhatIsNoFile();
+    void failedSaveKeepsTheOldFile();
+    void heldMemoryStaysNearTheFileSize();
 
 private:
     QString writeFile(const QByteArray& bytes);
@@ -263,8 +291,10 @@ void TestSettingsCodec::badInputNeverBreaksTheReader_data()
     for (char& c : random)
         c = char(seeded.generate() & 0xFF);
     QTest::newRow("random bytes") << random;
-    QTest::newRow("huge line without =") << QByteArray(4 * 1024 * 1024, 'x');
-    QTest::newRow("huge value") << ("[Huge]\nK=" + QByteArray(4 * 1024 * 1024, 'v'));
+    // As large as a settings file may be.
+    const int huge = int(IniFile::kMaxFileSize) - 1024;
+    QTest::newRow("huge line without =") << QByteArray(huge, 'x');
+    QTest::newRow("huge value") << ("[Huge]\nK=" + QByteArray(huge, 'v'));
     QTest::newRow("NUL bytes") << QByteArray("[A\0B]\nK\0=\0v\0\n", 14);
     QTest::newRow("lone brackets") << QByteArray("[\n]\n[]\n=\n==\n[[]]\n");
     QTest::newRow("broken UTF-8") << QByteArray("[\xC3]\n\xE2\x82=\xF0\x9F\n");
@@ -286,6 +316,256 @@ void TestSettingsCodec::badInputNeverBreaksTheReader()
         for (const QString& k : ini.keys(s))
             QCOMPARE(again.value(s, k, QString()), ini.value(s, k, QString()));
     }
+}
+
+void TestSettingsCodec::utf16FileReads_data()
+{
+    QTest::addColumn<bool>("littleEndian");
+    QTest::newRow("little endian") << true;
+    QTest::newRow("big endian") << false;
+}
+
+// What a Windows editor saves as "Unicode" is text, not binary content.
+void TestSettingsCodec::utf16FileReads()
+{
+    QFETCH(bool, littleEndian);
+    const QString text = QStringLiteral("\uFEFF[KRN DXP]\r\nComPort=COM3\r\nRemote=Prüfstand\r\n");
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    const IniFile ini(writeFile(bytes));
+    QVERIFY(!ini.isBinary());
+    QCOMPARE(ini.loadProblem(), QString());
+    QCOMPARE(ini.value(QStringLiteral("KRN DXP"), QStringLiteral("ComPort"), QString()), QStringLiteral("COM3"));
+    QCOMPARE(ini.value(QStringLiteral("KRN DXP"), QStringLiteral("Remote"), QString()), QStringLiteral("Prüfstand"));
+}
+
+// Only a byte-order mark at the very start of the file is skipped; one inside a name or value
+// is part of it, or a name could not be found again after a save.
+void TestSettingsCodec::byteOrderMarkInsideNamesIsKept()
+{
+    const QString name = QChar(0xFEFF) + QStringLiteral("Name");
+    const QString key = QChar(0xFEFF) + QStringLiteral("Key");
+    const QString value = QChar(0xFEFF) + QStringLiteral("v");
+    IniFile ini(writeFile("\xEF\xBB\xBF[\xEF\xBB\xBFName]\r\n\xEF\xBB\xBFKey=\xEF\xBB\xBFv\r\n"));
+    QCOMPARE(ini.sections(), QStringList{name});
+    QVERIFY(ini.hasSection(name));
+    QVERIFY(!ini.hasSection(QStringLiteral("Name")));
+    QCOMPARE(ini.keys(name), QStringList{key});
+    QCOMPARE(ini.value(name, key, QString()), value);
+    IniFile again(QString{});
+    again.parse(ini.toBytes());
+    QCOMPARE(again.value(name, key, QString()), value);
+}
+
+// Values written over and over (their old text is dropped now and then) leave every other
+// name and value as it was.
+void TestSettingsCodec::rewritingOneKeyKeepsTheRest()
+{
+    IniFile ini(writeFile("[A]\r\nFirst=1\r\nKey=old\r\nLast=3\r\n[B]\r\nX=y\r\n"));
+    for (int i = 0; i < 300; ++i)
+        ini.setValue(QStringLiteral("a"), QStringLiteral("KEY"), QString(1000, QChar(u'a' + i % 26)));
+    ini.setValue(QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("z"));
+    QCOMPARE(ini.sections(), QStringList({"A", "B"}));
+    QCOMPARE(ini.keys(QStringLiteral("A")), QStringList({"First", "Key", "Last"}));
+    QCOMPARE(ini.value(QStringLiteral("A"), QStringLiteral("Key"), QString()), QString(1000, QChar(u'a' + 299 % 26)));
+    QCOMPARE(ini.value(QStringLiteral("A"), QStringLiteral("Last"), QString()), QStringLiteral("3"));
+    QCOMPARE(ini.value(QStringLiteral("B"), QStringLiteral("X"), QString()), QStringLiteral("z"));
+    QCOMPARE(ini.toBytes(), "[A]\r\nFirst=1\r\nKey=" + QByteArray(1000, char('a' + 299 % 26)) + "\r\nLast=3\r\n\r\n[B]\r\nX=z\r\n");
+}
+
+// Runs work(); should it still be running after a long while (an open of a pipe waiting for a
+// writer), a writer opens the pipe to release it, and the answer is false rather than a test
+// that hangs.
+template <class Work>
+static bool finishesOnItsOwn(const QString& path, Work work)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool released = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+            released = true;
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    work();
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    guard.join();
+    return !released;
+}
+
+void TestSettingsCodec::onlyRegularSettingsFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("problem");   // what the load notice is told
+    const int read = int(IniFile::ReadOutcome::Read);
+    const int missing = int(IniFile::ReadOutcome::Missing);
+    const int refused = int(IniFile::ReadOutcome::Refused);
+    QTest::newRow("INI file without the section") << "ini" << read << "";
+    QTest::newRow("binary garbage") << "binary" << read << "Not a settings file (binary content)";
+    QTest::newRow("missing") << "missing" << missing << "No such file or directory";
+    QTest::newRow("folder") << "folder" << refused << "Is a directory";
+    QTest::newRow("named pipe, no writer") << "pipe" << refused << "Not a regular file";
+    QTest::newRow("link to a named pipe") << "link to pipe" << refused << "Not a regular file";
+    QTest::newRow("device") << "device" << refused << "Not a regular file";
+    QTest::newRow("2 MB") << "large" << refused << "Too large for a settings file (2097152 bytes, at most 1048576)";
+    QTest::newRow("unreadable") << "unreadable" << refused << "Permission denied";
+}
+
+void TestSettingsCodec::onlyRegularSettingsFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, outcome);
+    QFETCH(QString, problem);
+    const QString path = m_dir.filePath(QTest::currentDataTag());
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"ini") {
+        QFile::copy(writeFile("[Main]\r\nTop=10\r\n"), path);
+    } else if (kind == u"binary") {
+        QByteArray junk(4096, 0);
+        QRandomGenerator seeded(7);
+        for (char& c : junk)
+            c = char(seeded.generate() & 0xFF);
+        QFile::copy(writeFile("\x7F" "ELF\x02\x01\x01" + junk), path);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"pipe") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == u"link to pipe") {
+        const QString pipe = path + QStringLiteral(".fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, path));
+    } else if (kind == u"device") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else if (kind == u"large") {
+        QByteArray text;
+        while (text.size() < 2 * 1024 * 1024)
+            text += "; a comment line of a file far too large\r\n";
+        text.truncate(2 * 1024 * 1024);
+        QFile::copy(writeFile(text), path);
+    } else if (kind == u"unreadable") {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        QFile::copy(writeFile("[KRN DXP]\r\nComPort=COM1\r\n"), path);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    }
+
+    std::unique_ptr<IniFile> ini;
+    QVERIFY(finishesOnItsOwn(path, [&] { ini = std::make_unique<IniFile>(path); }));
+    QCOMPARE(int(ini->readOutcome()), outcome);
+    QCOMPARE(ini->loadProblem(), problem);
+    // A refused file reads as an empty INI; a missing one is no error (a save creates it).
+    QCOMPARE(ini->readError(), outcome == int(IniFile::ReadOutcome::Refused) ? problem : QString());
+    if (outcome != int(IniFile::ReadOutcome::Read))
+        QVERIFY(ini->sections().isEmpty());
+    QVERIFY(!ini->hasSection(QStringLiteral("KRN DXP")));
+    QCOMPARE(ini->isBinary(), kind == u"binary");
+}
+
+void TestSettingsCodec::saveNeverReplacesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("named pipe") << "pipe" << "Not a regular file";
+    QTest::newRow("folder") << "folder" << "Is a directory";
+    QTest::newRow("device") << "device" << "Not a regular file";
+}
+
+// A saved file is written beside the old one and renamed over it; that must never turn a pipe
+// or a device (or the user's folder) into a plain file.
+void TestSettingsCodec::saveNeverReplacesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    const QString path = m_dir.filePath(QStringLiteral("save over ") + QString::fromLatin1(QTest::currentDataTag()));
+    const QByteArray name = QFile::encodeName(path);
+    mode_t type = 0;
+    if (kind == u"pipe") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        type = S_IFIFO;
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+        type = S_IFDIR;
+    } else {
+        // A device node of our own (the null device's numbers), never the system's.
+        if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("device nodes cannot be made here");
+        type = S_IFCHR;
+    }
+    std::unique_ptr<IniFile> ini;
+    QVERIFY(finishesOnItsOwn(path, [&] { ini = std::make_unique<IniFile>(path); }));
+    ini->setValue(QStringLiteral("KRN DXP"), QStringLiteral("ComPort"), QStringLiteral("COM1"));
+    QString why;
+    QVERIFY(!ini->save(&why));
+    QCOMPARE(why, error);
+    struct stat st {};
+    QCOMPARE(::lstat(name.constData(), &st), 0);
+    QCOMPARE(st.st_mode & S_IFMT, type);
+}
+
+// A save that fails half-way (here: the file size limit of the process, which holds for root
+// too) leaves the user's file as it was.
+void TestSettingsCodec::failedSaveKeepsTheOldFile()
+{
+    const QByteArray old = "[KRN DXP]\r\nComPort=COM1\r\n";
+    const QString path = writeFile(old);
+    IniFile ini(path);
+    ini.setValue(QStringLiteral("KRN DXP"), QStringLiteral("Remote"), QString(8192, u'r'));
+
+    struct rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString why;
+    const bool saved1 = ini.save(&why);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!saved1);
+    QVERIFY(!why.isEmpty());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).filter(QFileInfo(path).fileName()), QStringList{QFileInfo(path).fileName()});
+}
+
+// What a loaded file costs stays in the order of its size (it once was 150 bytes a byte).
+void TestSettingsCodec::heldMemoryStaysNearTheFileSize()
+{
+#if defined(__GLIBC__)
+    QByteArray text;
+    for (int s = 0; text.size() < 900 * 1024; ++s) {
+        text += "[Section " + QByteArray::number(s) + "]\r\n";
+        for (int k = 0; k < 40; ++k)
+            text += "Key" + QByteArray::number(k) + "=value " + QByteArray::number(s * 40 + k) + "\r\n";
+    }
+    const QString path = writeFile(text);
+    const auto heap = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    const qint64 before = heap();
+    const IniFile ini(path);
+    const qint64 held = heap() - before;
+    QCOMPARE(ini.value(QStringLiteral("section 7"), QStringLiteral("KEY3"), QString()), QStringLiteral("value 283"));
+    QVERIFY2(held < 3 * text.size(), qPrintable(QStringLiteral("%1 bytes held for a file of %2").arg(held).arg(text.size())));
+#else
+    QSKIP("needs the GNU C library's heap figures");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSettingsCodec)

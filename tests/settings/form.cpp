@@ -32,6 +32,9 @@ private slots:
     void loadAppliesTimerAndInterface();
     void loadedValuesAreHeldInRange_data();
     void loadedValuesAreHeldInRange();
+    void storedValuesAreKeptAndUsedSafely_data();
+    void storedValuesAreKeptAndUsedSafely();
+    void changedValuesReplaceStoredOnes();
 
     void showFillsControlsAndOkApplies();
     void tcpPortText_data();
@@ -197,8 +200,8 @@ void TestSettingsForm::loadedValuesAreHeldInRange_data()
     QTest::addColumn<int>("expected");
     QTest::newRow("read timer 0") << "ReadTimer" << "0" << 100;
     QTest::newRow("read timer too long") << "ReadTimer" << "99999" << 10000;
-    QTest::newRow("error count 0") << "MaxReadErrors" << "0" << 1;
-    QTest::newRow("error count negative") << "MaxReadErrors" << "-5" << 1;
+    QTest::newRow("error count 0") << "MaxReadErrors" << "0" << 0;          // never stop
+    QTest::newRow("error count negative") << "MaxReadErrors" << "-5" << -5; // never stop
     QTest::newRow("address 0") << "Addr" << "0" << 1;
     QTest::newRow("address 40") << "Addr" << "40" << 31;
     QTest::newRow("timeout 5") << "Timeout" << "5" << 100;
@@ -236,6 +239,139 @@ void TestSettingsForm::loadedValuesAreHeldInRange()
     form.Exchange(store);
     QCOMPARE(recordValue(form, key), expected);
     QCOMPARE(form.CurrentBaudList().size(), 4);
+}
+
+void TestSettingsForm::storedValuesAreKeptAndUsedSafely_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("used");
+    QTest::newRow("read timer 0") << "ReadTimer" << 0 << 100;
+    QTest::newRow("read timer negative") << "ReadTimer" << -1 << 100;
+    QTest::newRow("read timer 99999") << "ReadTimer" << 99999 << 10000;
+    QTest::newRow("read timer 250") << "ReadTimer" << 250 << 250;
+    QTest::newRow("error count 0, never stop") << "MaxReadErrors" << 0 << 0;
+    QTest::newRow("error count negative") << "MaxReadErrors" << -5 << -5;
+    QTest::newRow("error count 5000") << "MaxReadErrors" << 5000 << 5000;
+    QTest::newRow("address 0") << "Addr" << 0 << 1;
+    QTest::newRow("address 40") << "Addr" << 40 << 31;
+    QTest::newRow("address 12") << "Addr" << 12 << 12;
+    QTest::newRow("timeout negative") << "Timeout" << -100 << 100;
+    QTest::newRow("timeout 5") << "Timeout" << 5 << 100;
+    QTest::newRow("timeout 2^31-1") << "Timeout" << 2147483647 << 10000;
+    QTest::newRow("TCP port 70000") << "TCPPort" << 70000 << 502;
+    QTest::newRow("TCP port -1") << "TCPPort" << -1 << 502;
+    QTest::newRow("interface 7") << "Interface" << 7 << 0;
+}
+
+// A stored number is the user's: the panel runs with a safe value where it must, and every
+// save, to a settings file or to the registry, writes the stored value back unchanged.
+void TestSettingsForm::storedValuesAreKeptAndUsedSafely()
+{
+    QFETCH(QString, key);
+    QFETCH(int, stored);
+    QFETCH(int, used);
+    const QString settingsKey = QStringLiteral("Settings/") + key;
+    IniFile ini(QString{});
+    ini.setValue(QStringLiteral("Settings"), key, QString::number(stored));
+    TSettingsForm form;
+    QTimer timer;
+    timer.setInterval(1000);
+    form.SetReadTimer(&timer);
+    {
+        SettingsStore load(true, &ini);
+        form.Exchange(load);
+    }
+    QCOMPARE(recordValue(form, key), used);
+    QCOMPARE(timer.interval(), key == u"ReadTimer" ? used : 1000);
+
+    // Opening the dialog and pressing OK without touching anything changes nothing.
+    form.FillControls();
+    control<QPushButton>(form, "OKBtn")->click();
+    QCOMPARE(recordValue(form, key), used);
+
+    IniFile out(QString{});
+    {
+        SettingsStore save(false, &out);
+        form.Exchange(save);
+    }
+    QCOMPARE(out.value(QStringLiteral("Settings"), key, QString()), QString::number(stored));
+    {
+        SettingsStore save(false);
+        form.Exchange(save);
+    }
+    QCOMPARE(native()->value(settingsKey).toInt(), stored);
+
+    // The next start-up reads the registry: the same value in use, the same one stored.
+    TSettingsForm again;
+    QTimer againTimer;
+    again.SetReadTimer(&againTimer);
+    {
+        SettingsStore load(true);
+        again.Exchange(load);
+    }
+    QCOMPARE(recordValue(again, key), used);
+    native()->remove(settingsKey);
+    {
+        SettingsStore save(false);
+        again.Exchange(save);
+    }
+    QCOMPARE(native()->value(settingsKey).toInt(), stored);
+}
+
+// What the user (or the program) changes is what gets saved, stored value or not.
+void TestSettingsForm::changedValuesReplaceStoredOnes()
+{
+    IniFile ini(QString{});
+    ini.parse("[Settings]\nReadTimer=0\nMaxReadErrors=0\nUseMaxReadErrors=1\nAddr=40\nTimeout=5\nTCPPort=70000\n");
+    TSettingsForm form;
+    QTimer timer;
+    form.SetReadTimer(&timer);
+    {
+        SettingsStore load(true, &ini);
+        form.Exchange(load);
+    }
+    QCOMPARE(form.MaxReadErrors, 0);
+    QVERIFY(form.UseMaxReadErrors);
+
+    form.FillControls();
+    // A count of 0 never stops the reads: the dialog shows the stop as off.
+    auto* stop = control<QCheckBox>(form, "UseMaxReadErrorsCheckBox");
+    auto* count = control<QSpinBox>(form, "MaxReadErrorsSpinEdit");
+    QVERIFY(!stop->isChecked());
+    QVERIFY(!count->isEnabled());
+    stop->click();
+    QVERIFY(count->isEnabled());
+    count->setValue(3);
+    control<QSpinBox>(form, "AddrSpinEdit")->setValue(7);
+    control<QSpinBox>(form, "TimeoutSpinEdit")->setValue(300);
+    control<QPushButton>(form, "OKBtn")->click();
+    QCOMPARE(form.MaxReadErrors, 3);
+    QVERIFY(form.UseMaxReadErrors);
+    QCOMPARE(form.Addr, 7);
+    QCOMPARE(form.Timeout, 300);
+    QCOMPARE(timer.interval(), 100); // left alone in the dialog
+    form.TCPPort = 8080;             // set by the program
+
+    IniFile out(QString{});
+    SettingsStore save(false, &out);
+    form.Exchange(save);
+    const auto saved = [&](const char* key) { return out.value(QStringLiteral("Settings"), QString::fromLatin1(key), QString()); };
+    QCOMPARE(saved("MaxReadErrors"), QStringLiteral("3"));
+    QCOMPARE(saved("UseMaxReadErrors"), QStringLiteral("1"));
+    QCOMPARE(saved("Addr"), QStringLiteral("7"));
+    QCOMPARE(saved("Timeout"), QStringLiteral("300"));
+    QCOMPARE(saved("TCPPort"), QStringLiteral("8080"));
+    QCOMPARE(saved("ReadTimer"), QStringLiteral("0"));
+
+    // Turning the stop off keeps a count the field cannot show.
+    form.MaxReadErrors = 5000;
+    form.FillControls();
+    QVERIFY(stop->isChecked());
+    stop->click();
+    control<QPushButton>(form, "OKBtn")->click();
+    QVERIFY(!form.UseMaxReadErrors);
+    QCOMPARE(form.MaxReadErrors, 5000);
 }
 
 void TestSettingsForm::showFillsControlsAndOkApplies()

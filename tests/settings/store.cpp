@@ -26,6 +26,8 @@ private slots:
     void readingLists_data();
     void readingLists();
     void emptyListIsStoredAsCountZero();
+    void listWriteLeavesOutEmptyTail();
+    void damagedFileLoadsWithinBounds();
     void sectionTestAndEraseAll();
 
     void nativeFirstRunCreatesNothing();
@@ -149,6 +151,10 @@ void TestSettingsStore::readingLists_data()
     QTest::newRow("missing item reads empty") << QByteArray("LN=3\nL1=a\nL3=c\n") << "z" << "a,\"\",c";
     QTest::newRow("items beyond the count ignored") << QByteArray("LN=1\nL1=a\nL2=b\n") << "" << "a";
     QTest::newRow("item with blanks and commas") << QByteArray("LN=2\nL1=x, y\nL2=\"q\"\"\n") << "" << "\"x, y\",\"q\"\"\"";
+    QTest::newRow("huge count ends at the last item") << QByteArray("LN=2147483647\nL1=gw1\nL2=gw2\n") << "old" << "gw1,gw2";
+    QTest::newRow("empty items at the end dropped") << QByteArray("LN=5\nL1=a\nL2=\nL3=b\nL4=\n") << "" << "a,\"\",b";
+    QTest::newRow("count without items keeps the list") << QByteArray("LN=3\nL2=\n") << "a,b" << "a,b";
+    QTest::newRow("no item read past the cap") << QByteArray("LN=5000\nL1=a\nL1001=z\n") << "" << "a";
 }
 
 void TestSettingsStore::readingLists()
@@ -174,11 +180,61 @@ void TestSettingsStore::emptyListIsStoredAsCountZero()
     QCOMPARE(ini.keys(QStringLiteral("S")), QStringList({"LN"}));
     QCOMPARE(ini.value(QStringLiteral("S"), QStringLiteral("LN"), QString()), QStringLiteral("0"));
 
-    // A damaged count cannot make a load walk through billions of keys.
+    // A damaged count cannot make a load walk through billions of keys, nor make up items.
     ini.setValue(QStringLiteral("S"), QStringLiteral("LN"), QStringLiteral("2000000000"));
     SettingsStore store(true, &ini);
     store.SetSection(QStringLiteral("S"));
-    QCOMPARE(FromCommaText(store.ExchangeList(QStringLiteral("L"), QString())).size(), SettingsStore::kMaxListItems);
+    QCOMPARE(store.ExchangeList(QStringLiteral("L"), QStringLiteral("a,b")), QStringLiteral("a,b"));
+}
+
+// What is written reads back as it was: empty items at the end would not.
+void TestSettingsStore::listWriteLeavesOutEmptyTail()
+{
+    IniFile ini(QString{});
+    {
+        SettingsStore store(false, &ini);
+        store.SetSection(QStringLiteral("S"));
+        QCOMPARE(store.ExchangeList(QStringLiteral("L"), QStringLiteral("a,\"\",b,\"\",\"\"")), QStringLiteral("a,\"\",b"));
+    }
+    QCOMPARE(ini.keys(QStringLiteral("S")), QStringList({"LN", "L1", "L2", "L3"}));
+    QCOMPARE(ini.value(QStringLiteral("S"), QStringLiteral("LN"), QString()), QStringLiteral("3"));
+    SettingsStore store(true, &ini);
+    store.SetSection(QStringLiteral("S"));
+    QCOMPARE(store.ExchangeList(QStringLiteral("L"), QString()), QStringLiteral("a,\"\",b"));
+}
+
+// A damaged settings file (a count of 2^31 - 1, values of megabytes) loads within bounds, and
+// saving what was loaded writes the user's two hosts, not a thousand empty ones.
+void TestSettingsStore::damagedFileLoadsWithinBounds()
+{
+    const QString path = m_dir.filePath(QStringLiteral("damaged.dxp"));
+    const QString smiley = QStringLiteral("\U0001F600");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[KRN DXP]\r\nModbusListN=2147483647\r\nModbusList1=gw1\r\nModbusList2=gw 2\r\n"
+                "ComPortListN=2\r\nComPortList1=" + QByteArray(500 * 1024, 'p') + "\r\n"
+                "Remote=" + QByteArray(400 * 1024, 'r') + "\r\n"
+                "ComPort=" + QString(SettingsStore::kMaxValueLength - 1, u'c').toUtf8() + smiley.toUtf8() + "\r\n");
+    }
+    IniFile ini(path);
+    QVERIFY(ini.readError().isEmpty());
+    SettingsStore store(true, &ini);
+    store.SetSection(QStringLiteral("KRN DXP"));
+    QVERIFY(store.IsValid());
+    QCOMPARE(FromCommaText(store.ExchangeList(QStringLiteral("ModbusList"), QString())), QStringList({"gw1", "gw 2"}));
+    const QStringList ports = FromCommaText(store.ExchangeList(QStringLiteral("ComPortList"), QString()));
+    QCOMPARE(ports, QStringList{QString(SettingsStore::kMaxValueLength, u'p')});
+    QCOMPARE(store.ExchangeString(QStringLiteral("Remote"), QString()), QString(SettingsStore::kMaxValueLength, u'r'));
+    // Cut between characters: the pair that would be split goes as a whole.
+    QCOMPARE(store.ExchangeString(QStringLiteral("ComPort"), QString()), QString(SettingsStore::kMaxValueLength - 1, u'c'));
+
+    IniFile out(m_dir.filePath(QStringLiteral("resaved.dxp")));
+    SettingsStore saving(false, &out);
+    saving.SetSection(QStringLiteral("KRN DXP"));
+    saving.ExchangeList(QStringLiteral("ModbusList"), ToCommaText({"gw1", "gw 2"}));
+    QCOMPARE(out.keys(QStringLiteral("KRN DXP")), QStringList({"ModbusListN", "ModbusList1", "ModbusList2"}));
+    QCOMPARE(out.value(QStringLiteral("KRN DXP"), QStringLiteral("ModbusListN"), QString()), QStringLiteral("2"));
 }
 
 void TestSettingsStore::sectionTestAndEraseAll()
