@@ -529,7 +529,13 @@ bool CDXP::LoadSettingsFile(const QString& path)
     }
     IniFile ini(path);
     if (!ExchangeSettings(true, &ini)) {
-        ui::Notice(m_window, QStringLiteral("Wrong settings file\nSection '") + kSection + QStringLiteral("' does not exist"), kLoadSettings);
+        // The reader's own reason when it refused the file (a folder, a device, too large,
+        // binary, unreadable); a readable INI file without our section gets the usual text.
+        const QString why = ini.loadProblem();
+        ui::Notice(m_window, why.isEmpty()
+                       ? QStringLiteral("Wrong settings file\nSection '") + kSection + QStringLiteral("' does not exist")
+                       : QStringLiteral("Wrong settings file\n") + why,
+                   kLoadSettings);
         return false;
     }
     SettingsFile = path;

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -27,6 +29,8 @@ private slots:
     void noInternalLogProbeWithoutAStatusWord();
     void setUpFailureIsExplained();
     void failedSaveNamesTheFile();
+    void loadNoticeGivesTheReadersReason_data();
+    void loadNoticeGivesTheReadersReason();
     void disabledSendKeepsItsGreyedCaption_data();
     void disabledSendKeepsItsGreyedCaption();
 };
@@ -215,6 +219,42 @@ void TestSession::failedSaveNamesTheFile()
     QVERIFY2(shown.first().startsWith(QStringLiteral("notice|Save settings|Can't save settings to ") + path + QLatin1Char('\n')),
              qPrintable(shown.first()));
     QCOMPARE(p.session().SettingsFile, QString()); // a failed save does not pass for the current file
+}
+
+void TestSession::loadNoticeGivesTheReadersReason_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // the notice's second line
+    QTest::newRow("INI without our section") << "other" << "Section 'KRN DXP' does not exist";
+    QTest::newRow("a folder") << "folder" << "Is a directory";
+    QTest::newRow("binary") << "binary" << "Not a settings file (binary content)";
+    QTest::newRow("too large") << "large" << "Too large for a settings file (2097152 bytes, at most 1048576)";
+}
+
+// A file the reader refuses says why, instead of claiming a section is missing.
+void TestSession::loadNoticeGivesTheReadersReason()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line3.dxp"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("other"))
+            f.write("[Settings]\nMaxReadErrors=99\n");
+        else if (kind == QLatin1String("binary"))
+            f.write(QByteArray("\x7f""ELF\x02\x01\x01\0\0\0\0", 12).repeated(40));
+        else
+            f.write(QByteArray(2 * 1024 * 1024, 'x'));
+    }
+    Panel p;
+    QVERIFY(!p.session().LoadSettingsFile(path));
+    QCOMPARE(p.shownTexts(), QStringList{QStringLiteral("notice|Load settings|Wrong settings file\n") + reason});
+    QCOMPARE(p.main->Settings->MaxReadErrors, 5); // nothing changed
+    QCOMPARE(p.session().SettingsFile, QString());
 }
 
 void TestSession::disabledSendKeepsItsGreyedCaption_data()
