@@ -129,8 +129,24 @@ void TConnectBarFrame::ConnectBtnClick()
     m_portBox->lineEdit()->setCursorPosition(0);
 }
 
+void TConnectBarFrame::SetConnecting(bool connecting)
+{
+    m_connecting = connecting;
+    m_remoteBtn->setText(connecting ? QStringLiteral("Stop") : QStringLiteral("Net"));
+    m_remoteBtn->setToolTip(connecting ? QStringLiteral("Stop connecting")
+                            : m_gatewayConnected ? QStringLiteral("Disconnect from network")
+                                                 : QStringLiteral("Connect to network"));
+    m_remoteBtn->setChecked(connecting || m_gatewayConnected);
+    m_remoteBtn->setEnabled(true);
+}
+
 void TConnectBarFrame::RemoteBtnClick()
 {
+    if (m_connecting) {
+        m_remoteBtn->setChecked(true);
+        emit stopConnectingRequested();
+        return;
+    }
     m_remoteBtn->setChecked(m_gatewayConnected);
     emit connectNetworkRequested(m_gatewayConnected ? QString() : m_remoteBox->currentText());
     m_remoteBox->lineEdit()->deselect();
@@ -192,10 +208,12 @@ void TConnectBarFrame::UpdateBar(ConnMode mode, bool locked, const LinkState& li
     m_connectBtn->setVisible(portShown);
 
     m_selectBtn->setEnabled(!locked);
-    m_remoteBtn->setChecked(m_gatewayConnected);
-    m_remoteBtn->setEnabled(!locked);
-    m_remoteBtn->setToolTip(m_gatewayConnected ? QStringLiteral("Disconnect from network")
-                                               : QStringLiteral("Connect to network"));
+    if (!m_connecting) { // while connecting the button is the way to stop
+        m_remoteBtn->setChecked(m_gatewayConnected);
+        m_remoteBtn->setEnabled(!locked);
+        m_remoteBtn->setToolTip(m_gatewayConnected ? QStringLiteral("Disconnect from network")
+                                                   : QStringLiteral("Connect to network"));
+    }
     const bool hostUsable = !locked && !gatewayPorts;
     m_remoteBox->setEnabled(hostUsable);
     setBoxColour(m_remoteBox, hostUsable);

@@ -26,6 +26,8 @@ public:
     // The port list: the link's ports, then (while a gateway is connected) recent gateway ports.
     void SetPortList(const QStringList& ports);
     void ClearSelections();
+    // While a gateway connect is under way the network button says "Stop" and calls it off.
+    void SetConnecting(bool connecting);
 
     QString PortText() const;
     void SetPortText(const QString& text);
@@ -44,6 +46,7 @@ signals:
     void disconnectRequested();
     void connModeRequested(ConnMode mode);
     void connectionDialogRequested();
+    void stopConnectingRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,4 +66,5 @@ private:
     QToolButton* m_connectBtn;
     bool m_portOpen = false;
     bool m_gatewayConnected = false;
+    bool m_connecting = false;
 };

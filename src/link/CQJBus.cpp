@@ -151,13 +151,13 @@ void CQJBus::DisconnectGateway()
     ReadPortList();
 }
 
-int CQJBus::ConnectGateway(int tcpPort)
+int CQJBus::ConnectGateway(int tcpPort, int connectTimeoutMs)
 {
     if (m_gatewayAddress.isEmpty())
         return 0;
     m_link.errorText.clear();
     QString ports;
-    const int status = m_gatewaySide.connect(m_gatewayAddress, tcpPort, &ports);
+    const int status = m_gatewaySide.connect(m_gatewayAddress, tcpPort, connectTimeoutMs, &ports);
     if (status != 0) {
         DisconnectGateway();
         return status;

@@ -46,7 +46,9 @@ public:
     // code or a link status, and leaves no connection behind on failure.
     int SetGateway(const QString& host);
     void SetGatewayAddress(const QString& dottedAddress) { m_gatewayAddress = dottedAddress; }
-    int ConnectGateway(int tcpPort = 502);
+    // connectTimeoutMs bounds the TCP connect (a gateway address that never answers).
+    int ConnectGateway(int tcpPort = 502, int connectTimeoutMs = kConnectTimeoutMs);
+    static constexpr int kConnectTimeoutMs = 5000;
     void DisconnectGateway();
     bool GatewayConnected() const { return m_gatewaySide.connected(); }
     // The gateway's information text (control request 7); returns the link status.
@@ -78,6 +80,13 @@ public:
     int LinkAddress() const { return m_link.address; }
     int LinkTimeout() const { return m_link.timeoutMs; }
     const std::uint8_t* LinkBuffer() const { return m_link.buffer.data(); }
+
+    // From any thread: the exchange or connect in flight stops waiting and fails (-3 on a
+    // serial line, -101 through a gateway, WSAEINTR for a connect) within a few ms. Stays in
+    // force until ClearInterrupt, which the thread using the link calls between jobs.
+    void Interrupt() { m_link.interrupted = true; }
+    void ClearInterrupt() { m_link.interrupted = false; }
+    bool Interrupted() const { return m_link.interrupted; }
 
     // Receives every byte sent and received on the line; pass {} to stop tracing.
     void SetTraceObserver(LinkTraceObserver observer) { m_link.traceObserver = std::move(observer); }

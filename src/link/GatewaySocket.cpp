@@ -12,22 +12,38 @@
 
 namespace gw {
 
-int waitSocket(int fd, short events, int timeoutMs)
+int waitSocket(int fd, short events, int timeoutMs, const std::atomic<bool>* stop)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    // Without a stop flag one poll does; with one, short slices so a raised flag ends the wait.
+    constexpr int kSliceMs = 20;
     for (;;) {
+        if (stop && stop->load())
+            return kStopped;
+        // Rounded up: a wait cut to 0 by rounding would return at once, again and again.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int wait = static_cast<int>(std::max<long long>(0, stop ? std::min<long long>(left, kSliceMs) : left));
         pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, timeoutMs);
+        const int r = ::poll(&p, 1, wait);
         if (r < 0 && errno == EINTR)
             continue;
         if (r > 0 && (p.revents & POLLNVAL)) {
             errno = EBADF;
             return -1;
         }
-        return r > 0 ? 1 : r;
+        if (r != 0 || left <= wait)
+            return r > 0 ? 1 : r;
     }
 }
 
-int receiveAnswer(int fd, std::uint8_t* in, int capacity, int waitMs, int* got, QString* error)
+QString stoppedText()
+{
+    return QStringLiteral("Stopped");
+}
+
+int receiveAnswer(int fd, std::uint8_t* in, int capacity, int waitMs, int* got, QString* error,
+                  const std::atomic<bool>* stop)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
@@ -44,7 +60,11 @@ int receiveAnswer(int fd, std::uint8_t* in, int capacity, int waitMs, int* got, 
         if (*got >= need)
             return 0;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const int ready = waitSocket(fd, POLLIN, left > 0 ? static_cast<int>(left) : 0);
+        const int ready = waitSocket(fd, POLLIN, left > 0 ? static_cast<int>(left) : 0, stop);
+        if (ready == kStopped) {
+            *error = stoppedText();
+            return LinkStatus::GatewayLost;
+        }
         if (ready < 0) {
             *error = WinsockText(WinsockCodeFromErrno(errno)) + QLatin1String(" (select)");
             return LinkStatus::GatewayLost;

@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
@@ -26,7 +26,7 @@ void GatewayTransport::setWaits(int waitMs, int busyLimitMs)
     m_busyLimitMs = busyLimitMs;
 }
 
-int GatewayTransport::connect(const QString& address, int tcpPort, QString* portList)
+int GatewayTransport::connect(const QString& address, int tcpPort, int connectTimeoutMs, QString* portList)
 {
     disconnect(); // a second connect replaces the first, port included
 
@@ -40,12 +40,7 @@ int GatewayTransport::connect(const QString& address, int tcpPort, QString* port
     } else if (::inet_aton(address.toLatin1().constData(), &to.sin_addr) == 0) {
         code = WinsockCodeFromErrno(EADDRNOTAVAIL);
     } else {
-        int r;
-        do {
-            r = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-        } while (r < 0 && errno == EINTR);
-        if (r < 0)
-            code = WinsockCodeFromErrno(errno);
+        code = connectSocket(fd, &to, sizeof to, connectTimeoutMs);
     }
     if (code != 0) {
         if (fd >= 0)
@@ -87,6 +82,37 @@ void GatewayTransport::disconnect()
     }
     m_multiPort = false;
     m_version = 0;
+}
+
+// A connect that waits at most timeoutMs and ends at once when the link is interrupted: the
+// system's own connect gives up only after minutes on an address that never answers.
+int GatewayTransport::connectSocket(int fd, const void* address, int size, int timeoutMs)
+{
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
+        return WinsockCodeFromErrno(errno);
+    int code = 0;
+    if (::connect(fd, static_cast<const sockaddr*>(address), static_cast<socklen_t>(size)) < 0) {
+        if (errno != EINPROGRESS && errno != EINTR) {
+            code = WinsockCodeFromErrno(errno);
+        } else {
+            const int ready = gw::waitSocket(fd, POLLOUT, timeoutMs, &m_link.interrupted);
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (ready == gw::kStopped)
+                code = WinsockCodeFromErrno(EINTR);
+            else if (ready == 0)
+                code = WinsockCodeFromErrno(ETIMEDOUT);
+            else if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0)
+                code = WinsockCodeFromErrno(errno);
+            else if (error != 0)
+                code = WinsockCodeFromErrno(error);
+        }
+    }
+    // The exchanges that follow wait with poll and then send or receive in one go.
+    if (code == 0 && ::fcntl(fd, F_SETFL, flags) < 0)
+        code = WinsockCodeFromErrno(errno);
+    return code;
 }
 
 int GatewayTransport::open(const QString& portName, int baudRate, int timeoutMs, int address)
@@ -148,18 +174,28 @@ int GatewayTransport::exchange(int command)
     std::uint8_t frame[gw::kMaxRequestFrame];
     const int size = gw::buildRequest(command, m_link.buffer.data(), m_link.writePos, frame);
     const auto giveUp = Clock::now() + std::chrono::milliseconds(m_busyLimitMs);
+    // A busy gateway is asked again after a pause that doubles each time: hammering it every
+    // few milliseconds only keeps it busy.
+    int pauseMs = kFirstBusyPauseMs;
     int status;
     for (;;) {
         status = tunnelOnce(frame, size);
         if (status != LinkStatus::GatewayBusy)
             break;
         // The request was built from a copy, so a repeat sends exactly the same bytes.
-        if (Clock::now() >= giveUp) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
+        if (left <= 0) {
             m_link.errorText = QStringLiteral("Gateway stayed busy for %1 ms (%2)").arg(m_busyLimitMs).arg(m_link.errorText);
             status = LinkStatus::GatewayError;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int pause = static_cast<int>(std::min<long long>(pauseMs, left));
+        if (gw::waitSocket(m_socket, 0, pause, &m_link.interrupted) == gw::kStopped) {
+            m_link.errorText = gw::stoppedText();
+            status = LinkStatus::GatewayError;
+            break;
+        }
+        pauseMs = std::min(2 * pauseMs, kLastBusyPauseMs);
     }
     if (status == LinkStatus::GatewayLost)
         disconnect(); // the port goes with the connection
@@ -174,7 +210,11 @@ int GatewayTransport::socketFailure(const char* call)
 
 int GatewayTransport::tunnelOnce(const std::uint8_t* frame, int size)
 {
-    const int ready = gw::waitSocket(m_socket, POLLOUT, m_waitMs);
+    const int ready = gw::waitSocket(m_socket, POLLOUT, m_waitMs, &m_link.interrupted);
+    if (ready == gw::kStopped) {
+        m_link.errorText = gw::stoppedText();
+        return LinkStatus::GatewayLost;
+    }
     if (ready < 0)
         return socketFailure(" (select)");
     if (ready == 0) {
@@ -195,7 +235,8 @@ int GatewayTransport::tunnelOnce(const std::uint8_t* frame, int size)
 
     std::uint8_t in[LinkContext::kBufferSize];
     int got = 0;
-    const int status = gw::receiveAnswer(m_socket, in, LinkContext::kBufferSize, m_waitMs, &got, &m_link.errorText);
+    const int status = gw::receiveAnswer(m_socket, in, LinkContext::kBufferSize, m_waitMs, &got, &m_link.errorText,
+                                         &m_link.interrupted);
     m_link.trace(LinkTraceEvent::Direction::Received, in, got);
     if (status != 0)
         return status;

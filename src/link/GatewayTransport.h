@@ -18,13 +18,14 @@ public:
     // Connects to address:tcpPort (any earlier connection goes first) and reads the gateway's
     // port list and version. Returns 0, a Windows Sockets error code or a link status with
     // errorText set; on failure nothing stays connected.
-    int connect(const QString& address, int tcpPort, QString* portList);
+    // The TCP connect itself waits at most connectTimeoutMs and stops when interrupted.
+    int connect(const QString& address, int tcpPort, int connectTimeoutMs, QString* portList);
     // Closes the connection; an open gateway port cannot outlive it.
     void disconnect();
     bool connected() const { return m_socket >= 0; }
     int version() const { return m_version; }
     // How long one wait may take (each of: writable, answer), and how long a gateway may keep
-    // answering "busy" before the request fails.
+    // answering "busy" before the request fails (repeats 20 ms apart, doubling up to 500 ms).
     void setWaits(int waitMs, int busyLimitMs);
 
     int open(const QString& portName, int baudRate, int timeoutMs, int address) override;
@@ -39,7 +40,11 @@ private:
     // One of the gateway's own requests: command 0, the code, then `extra`.
     int control(int code, const QByteArray& extra = {});
     int tunnelOnce(const std::uint8_t* frame, int size);
+    int connectSocket(int fd, const void* address, int size, int timeoutMs);
     int socketFailure(const char* call);
+
+    static constexpr int kFirstBusyPauseMs = 20;
+    static constexpr int kLastBusyPauseMs = 500;
 
     LinkContext& m_link;
     int m_socket = -1;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 struct LinkContext {
@@ -24,6 +25,10 @@ struct LinkContext {
     int timeoutMs = 0;
 
     LinkTraceObserver traceObserver;
+    // Set from another thread to end the waits of the exchange in flight (a close, a Stop):
+    // every wait on the line looks at it at least every kWaitSliceMs.
+    std::atomic<bool> interrupted{false};
+    static constexpr int kWaitSliceMs = 20;
 
     void rememberPort(const QString& name, int baud, int timeout, int unitAddress);
     // A new exchange starts with no reply and reads from its start.

@@ -95,6 +95,10 @@ int QtSerialIo::write(const std::uint8_t* bytes, int count)
     return static_cast<int>(queued - m_port.bytesToWrite());
 }
 
+namespace {
+constexpr int kStopSliceMs = 20;
+} // namespace
+
 int QtSerialIo::read(std::uint8_t* out, int count, int timeoutMs)
 {
     QDeadlineTimer deadline(std::max(0, timeoutMs));
@@ -103,12 +107,17 @@ int QtSerialIo::read(std::uint8_t* out, int count, int timeoutMs)
     bool first = true;
     while (m_port.bytesAvailable() < count) {
         const qint64 left = std::max<qint64>(0, deadline.remainingTime());
-        if (left == 0 && !first)
+        if ((left == 0 && !first) || (m_stop && m_stop->load()))
             break;
         first = false;
-        if (!m_port.waitForReadyRead(static_cast<int>(left))) {
+        // In short slices while a stop flag is set up, so a raised flag ends a silent unit's
+        // wait at once instead of after its whole time-out.
+        const qint64 wait = m_stop ? std::min<qint64>(left, kStopSliceMs) : left;
+        if (!m_port.waitForReadyRead(static_cast<int>(wait))) {
             if (m_port.error() == QSerialPort::TimeoutError) {
                 m_port.clearError();
+                if (wait < left)
+                    continue; // only a slice is over
                 break;
             }
             return -1;

@@ -18,11 +18,13 @@ public:
     int write(const std::uint8_t* bytes, int count) override;
     int read(std::uint8_t* out, int count, int timeoutMs) override;
     void purge() override;
+    void setStopFlag(const std::atomic<bool>* stop) override { m_stop = stop; }
     void discardInput() override;
     void drain(int timeoutMs) override;
 
 private:
     QString systemText(int code) const;
     QSerialPort m_port;
+    const std::atomic<bool>* m_stop = nullptr;
     QString m_errorText;
 };

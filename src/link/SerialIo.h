@@ -2,6 +2,7 @@
 // The byte-level line under the serial side of CQJBus. The link owns the protocol (framing,
 // handshake, time-outs per step); an implementation only moves bytes. Keeping this seam lets
 // the reply path run against scripted bytes (fuzzing) as well as a real port.
+#include <atomic>
 #include <cstdint>
 
 class SerialIo {
@@ -21,4 +22,7 @@ public:
     // Waits, at most timeoutMs, until everything written has left the machine. A line that
     // keeps no transmit buffer of its own has nothing to wait for.
     virtual void drain(int timeoutMs) { (void)timeoutMs; }
+    // A flag another thread may raise to end a read's wait early (a close, a Stop). A line
+    // whose reads never wait has no use for it.
+    virtual void setStopFlag(const std::atomic<bool>* stop) { (void)stop; }
 };

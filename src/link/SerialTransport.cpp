@@ -35,6 +35,7 @@ void SerialTransport::adopt(std::unique_ptr<SerialIo> line, const QString& portN
                             int timeoutMs, int address)
 {
     m_line = std::move(line);
+    m_line->setStopFlag(&m_link.interrupted);
     m_link.rememberPort(portName, baudRate, timeoutMs, address);
 }
 

@@ -69,6 +69,7 @@ int CDXP::OnLink(const std::function<int()>& work, LinkThread::Priority priority
     const bool ran = m_link.run(
         [&] {
             result = work();
+            m_device->ClearInterrupt(); // an interrupt ends the job it was meant for, no more
             // Taken here, on the link thread, while nothing else touches the link.
             state = linkStateOf(*m_device);
             seq = ++m_jobsDone;
@@ -219,11 +220,19 @@ bool CDXP::Disconnect()
 void CDXP::DisconnectNow()
 {
     SetReadTimer(false);
-    // Nothing that waits behind goes out any more; the exchange on the line may finish.
+    // Nothing that waits behind goes out any more, and the exchange on the line stops waiting
+    // for a slow or silent unit.
     m_link.abandonQueued();
+    if (m_link.waiting() > 0)
+        m_device->Interrupt();
     ++m_generation;
     m_lastValues.reset();
-    OnLink([this] { return m_device->Close(); }, LinkThread::Priority::Operator);
+    OnLink(
+        [this] {
+            m_device->ClearInterrupt(); // meant for the exchange before, not for the close
+            return m_device->Close();
+        },
+        LinkThread::Priority::Operator);
     emit unitInfoChanged(QString());
     emit errorCleared();
     UpdateControls();
@@ -232,7 +241,7 @@ void CDXP::DisconnectNow()
 void CDXP::ConnectSerial(const QString& portText, bool /*fromConnectBar*/)
 {
     const QString port = portText.trimmed();
-    if (port.isEmpty())
+    if (port.isEmpty() || m_connecting)
         return;
     if (m_linkState.IsOpen()) {
         if (!ConfirmDisconnect(QStringLiteral("Reconnect")))
@@ -264,12 +273,17 @@ void CDXP::ConnectSerial(const QString& portText, bool /*fromConnectBar*/)
 
 bool CDXP::CheckUnit()
 {
+    const int generation = m_generation;
     const int id = OnLink([this] { return m_device->IdentifyUnit(); });
+    if (generation != m_generation)
+        return false; // disconnected or closed while the unit was asked
     bool configured = false;
     bool result = true;
     if (id == 0) {
         m_lastFailure = {};
         configured = m_flows.ConfigureFromUnit() >= 0;
+        if (generation != m_generation)
+            return false;
         result = configured;
         if (!configured) {
             // The unit answered but its set-up did not finish: the display would sit still
@@ -302,6 +316,8 @@ bool CDXP::CheckUnit()
 bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
 {
     const QString host = hostText.trimmed();
+    if (m_connecting)
+        return false; // one connect at a time; its button stops it
     if (m_linkState.IsOpen()) {
         if (!ConfirmDisconnect(host.isEmpty() ? QStringLiteral("Disconnect") : QStringLiteral("Reconnect")))
             return false;
@@ -313,6 +329,7 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
         FillHostList();
     }
     bool stopped = false;
+    ++m_generation; // the gateway connection, if any, goes now
     if (OnLink([&] { return m_device->SetGateway(host); }) == 1) {
         // Host names need the lookup window, which comes with the connection dialog.
         ui::Notice(m_window, QStringLiteral("Can't find site:\n") + host, kConnect);
@@ -320,25 +337,39 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
     }
     bool failed = false;
     if (!stopped && !host.isEmpty()) {
-        emit gatewayConnecting(true);
         const QString address = m_linkState.GatewayAddress(); // a failed connect clears it
         const int tcpPort = m_settings->TCPPort;
+        // An address that never answers must not hold the panel for the system's minutes;
+        // the user may allow more through the time-out setting.
+        const int connectLimit = std::max(CQJBus::kConnectTimeoutMs, m_settings->Timeout);
+        // A gateway that stays busy is given up on within the unit's own time-out.
+        const int busyLimit = std::max(100, m_settings->Timeout);
         QString error;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_connectStopped = false;
+        m_connecting = true;
+        emit gatewayConnecting(true);
+        const int generation = ++m_generation;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
         const int code = OnLink([&] {
-            const int result = m_device->ConnectGateway(tcpPort);
+            m_device->SetGatewayWaits(kGatewayWaitMs, busyLimit);
+            const int result = m_device->ConnectGateway(tcpPort, connectLimit);
             error = m_device->ErrorText();
             return result;
         });
         QApplication::restoreOverrideCursor();
-        ++m_generation;
+        m_connecting = false;
+        emit gatewayConnecting(false);
+        if (generation != m_generation)
+            return false; // closed or replaced while connecting: nothing more to do here
         if (code != 0) {
             failed = true;
-            ui::Notice(m_window, QStringLiteral("Can't connect to ") + address + QLatin1Char('\n') + error, kConnect);
+            // Stopped by the user: no notice, as with a search that was called off.
+            if (!m_connectStopped)
+                ui::Notice(m_window, QStringLiteral("Can't connect to ") + address + QLatin1Char('\n') + error, kConnect);
         }
-        emit gatewayConnecting(false);
     }
     if (stopped || failed) {
+        ++m_generation;
         OnLink([this] { return m_device->SetGateway(QString()); });
         FillPortList();
         UpdateControls();
@@ -358,12 +389,21 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
     if (mode == ConnMode::GatewayPorts)
         return true;
     if (!CheckUnit()) {
+        ++m_generation;
         OnLink([this] { return m_device->SetGateway(QString()); });
         FillPortList();
         UpdateControls();
         return false;
     }
     return true;
+}
+
+void CDXP::StopConnecting()
+{
+    if (!m_connecting)
+        return;
+    m_connectStopped = true;
+    m_device->Interrupt();
 }
 
 void CDXP::SetConnMode(ConnMode mode)

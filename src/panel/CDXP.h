@@ -88,6 +88,9 @@ public:
     bool CanClose();
     void ConnectSerial(const QString& port, bool fromConnectBar);
     bool ConnectNetwork(const QString& host, bool fromConnectBar);
+    // Calls off a gateway connect under way (the button that started it says "Stop").
+    void StopConnecting();
+    bool IsConnecting() const { return m_connecting; }
     bool Disconnect();
     void DisconnectNow();
     bool ConfirmDisconnect(const QString& caption);
@@ -164,6 +167,9 @@ private:
     // Goes up with every connect and disconnect: a caller that waited across one gets -102,
     // not a reply from a link that is gone.
     int m_generation = 0;
+    bool m_connecting = false;     // a gateway connect waits on the link
+    bool m_connectStopped = false; // and the user called it off
+    static constexpr int kGatewayWaitMs = 10000; // one wait for a gateway's answer
     LinkState m_linkState;
     quint64 m_linkStateSeq = 0;
     quint64 m_jobsDone = 0; // on the link thread only

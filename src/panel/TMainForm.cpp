@@ -552,10 +552,11 @@ void TMainForm::wireSession()
     connect(&s, &CDXP::errorCleared, Status, &TStatusFrame::ClearError);
     connect(&s, &CDXP::unitInfoChanged, Status, &TStatusFrame::SetInfo);
     connect(&s, &CDXP::gatewayConnecting, this, [this](bool busy) {
-        ConnectBar->RemoteBtn()->setEnabled(!busy);
+        ConnectBar->SetConnecting(busy);
         if (busy)
             Status->SetRemoteText(QStringLiteral("Connecting..."));
     });
+    connect(ConnectBar, &TConnectBarFrame::stopConnectingRequested, this, [&s] { s.StopConnecting(); });
     connect(&s, &CDXP::hostListChanged, ConnectBar, &TConnectBarFrame::SetHostList);
     connect(&s, &CDXP::portListChanged, ConnectBar, &TConnectBarFrame::SetPortList);
     connect(&s, &CDXP::connectTextsLoaded, ConnectBar, [this](const QString& port, const QString& host) {
