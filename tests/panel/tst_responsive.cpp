@@ -2,6 +2,9 @@
 // poll, and closing does not wait for queued work; against simulated units on a real pty.
 #include "PanelFixture.h"
 
+#include "../common/FullBacklog.h"
+#include "SimGatewayServer.h"
+
 #include "Commands.h"
 #include "LinkStatus.h"
 #include "TStatusFrame.h"
@@ -61,6 +64,9 @@ private slots:
     void offCutsIntoASlowCycle();
     void silentUnitKeepsTheWindowAlive();
     void closingDuringASilentCycleSendsNothingMore();
+    void gatewayConnectStopsFromItsButton();
+    void busyGatewayKeepsTheWindowAlive();
+    void closingDuringASilentGatewayDoesNotWait();
 };
 
 // An older unit answers each of a cycle's eight commands slowly. OFF clicked while the cycle's
@@ -126,6 +132,85 @@ void TestResponsive::closingDuringASilentCycleSendsNothingMore()
     QCOMPARE(commandsOf(p.takeSent()), QList<int>{Cmd::ReadStatus});
     QCOMPARE(p.sim->requestsAnswered(), ticksBefore);
     QVERIFY(p.script.shown().isEmpty()); // the output was off: no question
+}
+
+// The network button that started a connect to an address that never answers says "Stop"
+// and calls it off; nothing is left connected and no notice is shown.
+void TestResponsive::gatewayConnectStopsFromItsButton()
+{
+    FullBacklog nobody;
+    Panel p;
+    TMainForm& w = *p.main;
+    w.Settings->TCPPort = nobody.port();
+    p.session().SetConnMode(ConnMode::Gateway);
+    QToolButton* net = w.ConnectBar->RemoteBtn();
+    QString caption;
+    int turnsWhileConnecting = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!p.session().IsConnecting())
+            return;
+        if (++turnsWhileConnecting == 3) {
+            caption = net->text();
+            QVERIFY(net->isEnabled());
+            net->click();
+        }
+    });
+    watch.start(10);
+    QVERIFY(p.session().ConnectNetwork(QStringLiteral("127.0.0.1"), true));
+    QCOMPARE(caption, QStringLiteral("Stop"));
+    QVERIFY(!p.device().GatewayConnected());
+    QVERIFY(!p.session().IsConnecting());
+    QVERIFY(p.script.shown().isEmpty());
+    QCOMPARE(net->text(), QStringLiteral("Net"));
+    QVERIFY(net->isEnabled());
+}
+
+void TestResponsive::busyGatewayKeepsTheWindowAlive()
+{
+    SimGatewayServer gateway{SimGatewayServer::Options{}};
+    QString error;
+    QVERIFY2(gateway.start(&error), qPrintable(error));
+    Panel p;
+    TMainForm& w = *p.main;
+    w.Settings->TCPPort = gateway.port();
+    w.Settings->Timeout = 300; // the unit's time-out bounds the busy repeats too
+    p.session().SetConnMode(ConnMode::Gateway);
+    QVERIFY(p.session().ConnectNetwork(QStringLiteral("127.0.0.1"), true));
+    w.ReadTimer->stop();
+    const int before = gateway.requestsReceived();
+    gateway.setFault({SimGatewayFault::Kind::Busy, -1, 4, {}});
+    EventTurns turns;
+    QCOMPARE(w.ReadCycle(), LinkStatus::GatewayError);
+    QVERIFY(turns.turns > 0);
+    QVERIFY(gateway.requestsReceived() - before <= 6); // not one every few milliseconds
+    QVERIFY2(w.Status->ErrorPanelText().startsWith(QStringLiteral("Cmd 219: Gateway stayed busy for 300 ms")),
+             qPrintable(w.Status->ErrorPanelText()));
+    QVERIFY(p.device().GatewayConnected());
+}
+
+// A gateway that stops answering holds each command up to its long answer wait; closing the
+// window meanwhile cuts that wait short and sends nothing more.
+void TestResponsive::closingDuringASilentGatewayDoesNotWait()
+{
+    SimGatewayServer gateway{SimGatewayServer::Options{}};
+    QString error;
+    QVERIFY2(gateway.start(&error), qPrintable(error));
+    Panel p;
+    TMainForm& w = *p.main;
+    w.Settings->TCPPort = gateway.port();
+    p.session().SetConnMode(ConnMode::Gateway);
+    QVERIFY(p.session().ConnectNetwork(QStringLiteral("127.0.0.1"), true));
+    gateway.setFault({SimGatewayFault::Kind::NoAnswer, -1, 4, {}});
+    const int framesBefore = p.framesSent;
+    whenOnTheLine(p, Cmd::ReadStatusBlock, [&w] { w.close(); });
+    EventTurns turns;
+    p.session().ReadTick();
+    QVERIFY(turns.turns > 0);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!p.device().GatewayConnected());
+    QCOMPARE(p.framesSent - framesBefore, 1); // the cycle's first request, nothing after it
+    QVERIFY(p.script.shown().isEmpty());
 }
 
 QTEST_MAIN(TestResponsive)
