@@ -62,6 +62,7 @@ class TestResponsive : public QObject {
 private slots:
     void init() { forgetStoredSettings(); }
     void offCutsIntoASlowCycle();
+    void ticksDuringASlowCycleAreDropped();
     void silentUnitKeepsTheWindowAlive();
     void closingDuringASilentCycleSendsNothingMore();
     void gatewayConnectStopsFromItsButton();
@@ -96,6 +97,32 @@ void TestResponsive::offCutsIntoASlowCycle()
     expected += cycle;        // the refresh after OFF
     QCOMPARE(commandsOf(p.takeSent()), expected);
     QCOMPARE(p.session().ReadErrorCount, 0);
+}
+
+// Ticks that fall due while a slow cycle waits are dropped, not run back to back afterwards,
+// and the next cycle comes one interval after this one ended.
+void TestResponsive::ticksDuringASlowCycleAreDropped()
+{
+    SimConfig older;
+    older.statusBlock = false;
+    Panel p(older);
+    p.connect();
+    TMainForm& w = *p.main;
+    w.ReadTimer->setInterval(1000);
+    p.sim->setFault({SimFault::Kind::Delay, -1, 40});
+    p.takeSent();
+    int cycles = 0;
+    QObject::connect(&p.session(), &CDXP::valuesRead, [&cycles] { ++cycles; });
+    // Ticks arrive while the cycle waits: each one finds the cycle busy and does nothing.
+    QTimer extraTicks;
+    QObject::connect(&extraTicks, &QTimer::timeout, &p.session(), &CDXP::ReadTick);
+    extraTicks.start(5);
+    p.session().ReadTick();
+    extraTicks.stop();
+    QCOMPARE(cycles, 1);
+    QCOMPARE(commandsOf(p.takeSent()).size(), 8); // one cycle of an older unit
+    QVERIFY(w.ReadTimer->isActive());
+    QVERIFY2(w.ReadTimer->remainingTime() > 900, qPrintable(QString::number(w.ReadTimer->remainingTime())));
 }
 
 void TestResponsive::silentUnitKeepsTheWindowAlive()
