@@ -11,14 +11,22 @@
 #include "TSettingsForm.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <memory>
 #include <mutex>
 
+// Tests keep to Qt's test folders and never touch the user's own stored settings.
+inline void useTestSettings()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
 inline void forgetStoredSettings()
 {
+    useTestSettings();
     QSettings(QLatin1String(kSettingsOrganisation), QLatin1String(kSettingsApplication)).clear();
 }
 
@@ -32,6 +40,7 @@ struct Panel {
 
     explicit Panel(SimConfig config = {})
     {
+        useTestSettings();
         sim = std::make_unique<SimSerialServer>(config);
         QString error;
         if (!sim->start({}, &error))
