@@ -2,13 +2,9 @@
 
 #include "CDevice.h"
 #include "Beep.h"
-#include "CommaText.h"
-#include "FileDialogs.h"
-#include "IniFile.h"
 #include "LinkStatus.h"
 #include "MessageBoxes.h"
 #include "Numbers.h"
-#include "SettingsStore.h"
 #include "Shell.h"
 #include "StartupWindows.h"
 #include "TPasswordForm.h"
@@ -23,10 +19,7 @@
 
 namespace {
 const QString kProgram = QStringLiteral("KRN DXP");
-const QString kSection = QStringLiteral("KRN DXP");
 const QString kConnect = QStringLiteral("Connect");
-const QString kLoadSettings = QStringLiteral("Load settings");
-const QString kSettingsFilter = QStringLiteral("Settings files (*.dxp)|*.dxp|All files (*.*)|*.*");
 constexpr int kMruKeep = 12; // after removing duplicates; the new entry makes it 13
 
 QString programDir()
@@ -59,85 +52,6 @@ CDXP::~CDXP()
 bool CDXP::IsPreliminary()
 {
     return ui::IsPreliminaryBuild(ProductId);
-}
-
-int CDXP::OnLink(const std::function<int()>& work, LinkThread::Priority priority)
-{
-    int result = LinkStatus::Disconnected;
-    LinkState state;
-    quint64 seq = 0;
-    const bool ran = m_link.run(
-        [&] {
-            result = work();
-            m_device->ClearInterrupt(); // an interrupt ends the job it was meant for, no more
-            // Taken here, on the link thread, while nothing else touches the link.
-            state = linkStateOf(*m_device);
-            seq = ++m_jobsDone;
-        },
-        priority);
-    // Waits unwind innermost first, so a later job's copy may already be in: keep the newest.
-    if (ran && seq > m_linkStateSeq) {
-        m_linkState = std::move(state);
-        m_linkStateSeq = seq;
-    }
-    return ran ? result : LinkStatus::Disconnected;
-}
-
-CommandReply CDXP::Command(int command, const QByteArray& request, bool ignoreCsr)
-{
-    CommandReply reply;
-    if (Demo)
-        return reply;
-    const int generation = m_generation;
-    emit commandStarted(command);
-    QString errorText = LinkStatus::text(LinkStatus::Disconnected);
-    // Set commands are the operator's (output, set point, modes): they go before reads that
-    // are queued. A caller waits for its own command, so this only orders waiting callers.
-    const auto priority = command >= 1 && command <= 127 ? LinkThread::Priority::Operator
-                                                         : LinkThread::Priority::Background;
-    reply.status = OnLink(
-        [&] {
-            m_device->PutData(request.constData(), static_cast<int>(request.size()));
-            const int status = m_device->Execute(command);
-            errorText = m_device->ErrorText();
-            const int n = std::max(0, m_device->GetData(nullptr, 0));
-            reply.data.resize(n);
-            m_device->GetData(reply.data.data(), n);
-            return status;
-        },
-        priority);
-    if (generation != m_generation) {
-        // The connection was closed or replaced while this command waited: whatever came back
-        // belongs to a link that is gone.
-        reply.status = LinkStatus::Disconnected;
-        reply.data.clear();
-        return reply;
-    }
-    if (reply.status == LinkStatus::GatewayLost)
-        DisconnectNow();
-    if (ignoreCsr && reply.status > 0)
-        reply.status = 0;
-    finishCommand(command, reply.status, errorText);
-    if (reply.status < 0)
-        reply.data.clear();
-    return reply;
-}
-
-int CDXP::DoCommand(int command, bool ignoreCsr)
-{
-    return Command(command, {}, ignoreCsr).status;
-}
-
-void CDXP::ReportFailure(int command, int status, const QString& text)
-{
-    finishCommand(command, status, text);
-}
-
-void CDXP::finishCommand(int command, int status, const QString& errorText)
-{
-    if (status < 0)
-        m_lastFailure = {command, status, errorText};
-    emit commandFinished(command, status, errorText);
 }
 
 bool CDXP::Start(const QStringList& arguments)
@@ -536,92 +450,6 @@ void CDXP::FillPortList()
     if (m_linkState.GatewayConnected())
         ports += GatewayPorts;
     emit portListChanged(ports);
-}
-
-bool CDXP::ExchangeSettings(bool loading, IniFile* ini)
-{
-    SettingsStore store(loading, ini);
-    store.SetSection(kSection);
-    if (ini) {
-        if (!loading)
-            store.EraseAll();
-        else if (!store.IsValid())
-            return false;
-    }
-    const QString port = store.ExchangeString(QStringLiteral("ComPort"), m_flows.PortText());
-    const QString remote = store.ExchangeString(QStringLiteral("Remote"), m_flows.HostText());
-    GatewayHosts = FromCommaText(store.ExchangeList(QStringLiteral("ModbusList"), ToCommaText(GatewayHosts)));
-    GatewayPorts = FromCommaText(store.ExchangeList(QStringLiteral("ComPortList"), ToCommaText(GatewayPorts)));
-    Mode = connModeFromInt(store.ExchangeInteger(QStringLiteral("ConnMode"), static_cast<int>(Mode)));
-    if (loading)
-        emit connectTextsLoaded(port, remote);
-    FillHostList();
-    for (const SettingsOwner& owner : m_settingsOwners)
-        owner(store);
-    return true;
-}
-
-bool CDXP::LoadSettingsFile(const QString& path)
-{
-    if (!QFileInfo::exists(path)) {
-        ui::Notice(m_window, QStringLiteral("File  ") + path + QStringLiteral("  does not exist"), kLoadSettings);
-        return false;
-    }
-    IniFile ini(path);
-    if (!ExchangeSettings(true, &ini)) {
-        // The reader's own reason when it refused the file (a folder, a device, too large,
-        // binary, unreadable); a readable INI file without our section gets the usual text.
-        const QString why = ini.loadProblem();
-        ui::Notice(m_window, why.isEmpty()
-                       ? QStringLiteral("Wrong settings file\nSection '") + kSection + QStringLiteral("' does not exist")
-                       : QStringLiteral("Wrong settings file\n") + why,
-                   kLoadSettings);
-        return false;
-    }
-    SettingsFile = path;
-    return true;
-}
-
-void CDXP::SaveSettingsTo(const QString& chosenPath)
-{
-    // A copy: the caller may pass SettingsFile itself, which a failure below clears, and the
-    // notice must still name the file.
-    const QString path = chosenPath;
-    IniFile ini(path);
-    ExchangeSettings(false, &ini);
-    QString error;
-    if (ini.save(&error)) {
-        SettingsFile = path;
-    } else {
-        SettingsFile.clear();
-        // Losing the user's settings silently would be worse than one more message.
-        ui::Notice(m_window, QStringLiteral("Can't save settings to ") + path + QLatin1Char('\n') + error, QStringLiteral("Save settings"));
-    }
-}
-
-void CDXP::LoadSettings()
-{
-    const QString path = ui::OpenFileName(m_window, QStringLiteral("Open"), kSettingsFilter, QStringLiteral("dxp"));
-    if (path.isEmpty())
-        return;
-    LoadSettingsFile(path);
-    UpdateTitle();
-    UpdateControls();
-}
-
-void CDXP::SaveSettings()
-{
-    if (SettingsFile.isEmpty())
-        SaveSettingsAs();
-    else
-        SaveSettingsTo(SettingsFile);
-}
-
-void CDXP::SaveSettingsAs()
-{
-    const QString path = ui::SaveFileName(m_window, QStringLiteral("Save As"), kSettingsFilter, QStringLiteral("dxp"));
-    if (!path.isEmpty())
-        SaveSettingsTo(path);
 }
 
 void CDXP::UpdateTitle()

@@ -30,6 +30,21 @@ bool endsWhenInterrupted(CQJBus& link, Work work, int* result)
     return ended;
 }
 
+// A simulated single-unit gateway on loopback with a link connected to it.
+struct ConnectedGateway {
+    SimGatewayServer server{SimGatewayServer::Options{}};
+    CDevice device;
+    ConnectedGateway()
+    {
+        QString error;
+        if (!server.start(&error))
+            qFatal("gateway: %s", qPrintable(error));
+        device.SetGateway(QStringLiteral("127.0.0.1"));
+        if (device.ConnectGateway(server.port()) != 0)
+            qFatal("gateway: %s", qPrintable(device.ErrorText()));
+    }
+};
+
 } // namespace
 
 class TestLinkWaits : public QObject {
@@ -70,12 +85,9 @@ void TestLinkWaits::connectStopsWhenInterrupted()
 // ms...), not every few milliseconds, and given up within the bound.
 void TestLinkWaits::busyGatewayIsAskedLessAndLess()
 {
-    SimGatewayServer server{SimGatewayServer::Options{}};
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    CDevice device;
-    device.SetGateway(QStringLiteral("127.0.0.1"));
-    QCOMPARE(device.ConnectGateway(server.port()), 0);
+    ConnectedGateway g;
+    SimGatewayServer& server = g.server;
+    CDevice& device = g.device;
     device.SetGatewayWaits(2000, 300);
     const int before = server.requestsReceived();
     server.setFault({SimGatewayFault::Kind::Busy, -1, 4, {}});
@@ -88,12 +100,9 @@ void TestLinkWaits::busyGatewayIsAskedLessAndLess()
 
 void TestLinkWaits::silentGatewayStopsWhenInterrupted()
 {
-    SimGatewayServer server{SimGatewayServer::Options{}};
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    CDevice device;
-    device.SetGateway(QStringLiteral("127.0.0.1"));
-    QCOMPARE(device.ConnectGateway(server.port()), 0);
+    ConnectedGateway g;
+    SimGatewayServer& server = g.server;
+    CDevice& device = g.device;
     device.SetGatewayWaits(20000, 300);
     server.setFault({SimGatewayFault::Kind::NoAnswer, -1, 4, {}});
     int status = 0;

@@ -55,6 +55,23 @@ void whenOnTheLine(Panel& p, int command, std::function<void()> step)
     });
 }
 
+// A simulated single-unit gateway on loopback and a panel connected through it.
+struct GatewayPanel {
+    SimGatewayServer gateway{SimGatewayServer::Options{}};
+    Panel p;
+    explicit GatewayPanel(int timeoutMs = 100)
+    {
+        QString error;
+        if (!gateway.start(&error))
+            qFatal("gateway: %s", qPrintable(error));
+        p.main->Settings->TCPPort = gateway.port();
+        p.main->Settings->Timeout = timeoutMs;
+        p.session().SetConnMode(ConnMode::Gateway);
+        if (!p.session().ConnectNetwork(QStringLiteral("127.0.0.1"), true) || !p.device().GatewayConnected())
+            qFatal("gateway: not connected");
+    }
+};
+
 } // namespace
 
 class TestResponsive : public QObject {
@@ -195,15 +212,10 @@ void TestResponsive::gatewayConnectStopsFromItsButton()
 
 void TestResponsive::busyGatewayKeepsTheWindowAlive()
 {
-    SimGatewayServer gateway{SimGatewayServer::Options{}};
-    QString error;
-    QVERIFY2(gateway.start(&error), qPrintable(error));
-    Panel p;
+    GatewayPanel g(300); // the unit's time-out bounds the busy repeats too
+    Panel& p = g.p;
+    SimGatewayServer& gateway = g.gateway;
     TMainForm& w = *p.main;
-    w.Settings->TCPPort = gateway.port();
-    w.Settings->Timeout = 300; // the unit's time-out bounds the busy repeats too
-    p.session().SetConnMode(ConnMode::Gateway);
-    QVERIFY(p.session().ConnectNetwork(QStringLiteral("127.0.0.1"), true));
     w.ReadTimer->stop();
     const int before = gateway.requestsReceived();
     gateway.setFault({SimGatewayFault::Kind::Busy, -1, 4, {}});
@@ -220,14 +232,10 @@ void TestResponsive::busyGatewayKeepsTheWindowAlive()
 // window meanwhile cuts that wait short and sends nothing more.
 void TestResponsive::closingDuringASilentGatewayDoesNotWait()
 {
-    SimGatewayServer gateway{SimGatewayServer::Options{}};
-    QString error;
-    QVERIFY2(gateway.start(&error), qPrintable(error));
-    Panel p;
+    GatewayPanel g;
+    Panel& p = g.p;
+    SimGatewayServer& gateway = g.gateway;
     TMainForm& w = *p.main;
-    w.Settings->TCPPort = gateway.port();
-    p.session().SetConnMode(ConnMode::Gateway);
-    QVERIFY(p.session().ConnectNetwork(QStringLiteral("127.0.0.1"), true));
     gateway.setFault({SimGatewayFault::Kind::NoAnswer, -1, 4, {}});
     const int framesBefore = p.framesSent;
     whenOnTheLine(p, Cmd::ReadStatusBlock, [&w] { w.close(); });
