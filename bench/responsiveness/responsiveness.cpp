@@ -487,7 +487,7 @@ std::optional<CycleCost> promptCycleCost()
     CycleCost cost;
     std::vector<double> throughSession, direct;
     std::array<std::uint8_t, 256> buffer{};
-    for (int batch = 0; batch < 11; ++batch) { // the first batch warms up and is not counted
+    for (int batch = 0; batch < 21; ++batch) { // the first batch warms up and is not counted
         for (int i = 0; i < 100; ++i) {
             const auto t = Clock::now();
             const int status = main.ReadCycle();
