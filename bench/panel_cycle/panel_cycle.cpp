@@ -132,6 +132,7 @@ int main(int argc, char** argv)
                 rssAt100, rssAt1100, rssAt3100);
     // The bound "1.5 x exchange + 2 ms" as a ratio: cycle / (exchange + 2 ms / 1.5) <= 1.5.
     std::printf("ratio panel_cycle: %.2f (cycle / (exchange + 1.33 ms); target <= 1.5)\n", cycle / (exchange + 2000.0 / 1.5));
-    main.Device().Close();
+    // The port belongs to the link thread that opened it.
+    main.Session().OnLink([&main] { return main.Device().Close(); });
     return 0;
 }
