@@ -18,10 +18,18 @@
 #include <memory>
 #include <mutex>
 
-// Tests keep to Qt's test folders and never touch the user's own stored settings.
+// Tests keep to Qt's test folders and never touch the user's own stored settings; each test
+// program has a folder of its own, since ctest runs programs side by side.
 inline void useTestSettings()
 {
     QStandardPaths::setTestModeEnabled(true);
+    static const bool placed = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                               + QLatin1Char('/') + QCoreApplication::applicationName());
+        return true;
+    }();
+    (void)placed;
 }
 
 inline void forgetStoredSettings()
