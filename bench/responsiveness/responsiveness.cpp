@@ -36,6 +36,7 @@
 //
 // Runs offscreen, pinned to one CPU (see BenchStats.h), in about 45 s.
 #include "../common/BenchStats.h"
+#include "../common/GapMeter.h"
 #include "CDXP.h"
 #include "CDevice.h"
 #include "Commands.h"
@@ -184,42 +185,6 @@ private:
 };
 
 // Ticks of a zero-interval timer: the longest time the GUI thread went without serving it.
-class GapMeter {
-public:
-    GapMeter()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            if (m_ticks > 0)
-                m_maxMs = std::max(m_maxMs, std::chrono::duration<double, std::milli>(now - m_last).count());
-            m_last = now;
-            ++m_ticks;
-        });
-    }
-    void start()
-    {
-        m_maxMs = 0;
-        m_ticks = 0;
-        m_started = Clock::now();
-        m_timer.start();
-    }
-    // The longest gap; *windowMs (if given) gets how long the meter ran.
-    double stop(double* windowMs = nullptr)
-    {
-        m_timer.stop();
-        if (windowMs)
-            *windowMs = std::chrono::duration<double, std::milli>(Clock::now() - m_started).count();
-        return m_maxMs;
-    }
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_started, m_last;
-    double m_maxMs = 0;
-    long m_ticks = 0;
-};
-
 // A panel on the offscreen screen with every line event traced.
 struct Rig {
     WireLog log; // outlives the panel, whose device calls into it
