@@ -78,7 +78,7 @@ bool CDXP::Start(const QStringList& arguments)
     UpdateTitle();
     FillPortList();
     m_flows.ConfigureFromUnit(); // still in demo mode: lays the panel out for a default unit
-    Demo = false;
+    setDemo(false);
     UpdateControls();
     emit started();
     return true;
@@ -162,7 +162,7 @@ void CDXP::ConnectSerial(const QString& portText, bool /*fromConnectBar*/)
             return;
         DisconnectNow();
     }
-    Demo = false;
+    setDemo(false);
     const TSettingsForm& s = *m_settings;
     if (m_linkState.GatewayConnected() && port.contains(QLatin1Char(':'))) {
         AddToMru(GatewayPorts, port);
@@ -237,7 +237,7 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
             return false;
         DisconnectNow();
     }
-    Demo = false;
+    setDemo(false);
     if (!host.isEmpty() && host != QLatin1String(CQJBus::kLocalGateway)) {
         AddToMru(GatewayHosts, host);
         FillHostList();
@@ -386,8 +386,17 @@ void CDXP::ReadTick()
     m_inReadTick = false;
 }
 
+void CDXP::setDemo(bool demo)
+{
+    if (demo == Demo)
+        return;
+    Demo = demo;
+    emit demoChanged(Demo);
+}
+
 void CDXP::ToggleLock()
 {
+    const bool wasLocked = Locked;
     emit controlsChanged(); // the click itself changes nothing that shows
     QString typed;
     if (Locked) {
@@ -405,11 +414,13 @@ void CDXP::ToggleLock()
         LockPassword = typed;
     }
     UpdateControls();
+    if (Locked != wasLocked)
+        emit lockChanged(Locked);
 }
 
 void CDXP::ToggleDemo()
 {
-    Demo = !Demo;
+    setDemo(!Demo);
     emit errorCleared();
     UpdateControls();
 }
@@ -464,5 +475,6 @@ void CDXP::UpdateTitle()
 void CDXP::UpdateControls()
 {
     UpdateTitle();
+    emit connectionChanged(Mode, m_linkState);
     emit controlsChanged();
 }

@@ -135,6 +135,10 @@ public:
 signals:
     // Every control that depends on the session's state should be set again.
     void controlsChanged();
+    // The connection as it stands after a change: how the unit is reached, and the link.
+    void connectionChanged(ConnMode mode, const LinkState& link);
+    void lockChanged(bool locked);
+    void demoChanged(bool demo);
     void titleChanged(const QString& title);
     void readTimerChanged(bool running);
     void valuesRead(const LiveValues& values);
@@ -152,6 +156,7 @@ signals:
 
 private:
     void finishCommand(int command, int status, const QString& errorText);
+    void setDemo(bool demo);
 
     QWidget* m_window;
     SessionWindow& m_flows;

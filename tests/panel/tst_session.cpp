@@ -7,6 +7,7 @@
 #include "SimGatewayServer.h"
 #include "TStatusFrame.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -97,8 +98,15 @@ void TestSession::sessionAnnouncesWhatChanged()
     QSignalSpy controls(&s, &CDXP::controlsChanged);
     QSignalSpy timer(&s, &CDXP::readTimerChanged);
     QSignalSpy values(&s, &CDXP::valuesRead);
+    QSignalSpy connection(&s, &CDXP::connectionChanged);
+    QSignalSpy lock(&s, &CDXP::lockChanged);
+    QSignalSpy demo(&s, &CDXP::demoChanged);
     p.connect();
     QVERIFY(controls.count() > 0);
+    QVERIFY(connection.count() > 0);
+    QCOMPARE(connection.last().at(0).value<ConnMode>(), ConnMode::Local);
+    QVERIFY(connection.last().at(1).value<LinkState>().IsOpen());
+    QCOMPARE(connection.last().at(1).value<LinkState>().PortName(), p.sim->portPath());
     QCOMPARE(timer.count(), 1);
     QCOMPARE(timer.last().at(0).toBool(), true);
     QVERIFY(w.ReadTimerBtn->isChecked());
@@ -116,6 +124,10 @@ void TestSession::sessionAnnouncesWhatChanged()
     QVERIFY(!w.ConnectBar->ConnectBtn()->isEnabled());
     s.ToggleLock();
     QVERIFY(w.ConnectBar->ConnectBtn()->isEnabled());
+    QCOMPARE(lock.count(), 2);
+    QCOMPARE(lock.at(0).at(0).toBool(), true);
+    QCOMPARE(lock.at(1).at(0).toBool(), false);
+    QCOMPARE(demo.count(), 0); // connecting from a started panel: demo was already off
 
     // A disconnect announces the stopped timer and an open port no longer.
     timer.clear();
@@ -124,6 +136,11 @@ void TestSession::sessionAnnouncesWhatChanged()
     QCOMPARE(timer.count(), 1);
     QCOMPARE(timer.last().at(0).toBool(), false);
     QCOMPARE(w.ConnectBar->ConnectBtn()->text(), QStringLiteral("Connect"));
+    QVERIFY(!connection.last().at(1).value<LinkState>().IsOpen());
+    s.ToggleDemo();
+    QCOMPARE(demo.count(), 1);
+    QCOMPARE(demo.last().at(0).toBool(), true);
+    QVERIFY(w.DemoMenuItem->isChecked());
 }
 
 // The key goes to the widget that has the focus, as a user's Enter does: for an editable box
