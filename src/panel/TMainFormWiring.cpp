@@ -42,6 +42,8 @@ void TMainForm::wireSession()
         ConnectBar->SetConnecting(busy);
         if (busy)
             Status->SetRemoteText(QStringLiteral("Connecting..."));
+        else
+            ShowSessionState(); // before any notice about the outcome, not "Connecting..." behind it
     });
     connect(ConnectBar, &TConnectBarFrame::stopConnectingRequested, this, [&s] { s.StopConnecting(); });
     connect(&s, &CDXP::hostListChanged, ConnectBar, &TConnectBarFrame::SetHostList);
