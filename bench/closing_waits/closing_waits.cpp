@@ -5,6 +5,7 @@
 // thread's event loop meanwhile (target <= 100 ms).
 #include "../../tests/common/FullBacklog.h"
 #include "../common/BenchStats.h"
+#include "../common/PanelBench.h"
 #include "../common/GapMeter.h"
 #include "CDXP.h"
 #include "CDevice.h"
@@ -39,6 +40,7 @@ std::unique_ptr<TMainForm> openPanel()
     main->show();
     QApplication::processEvents();
     main->Settings->UseMaxReadErrors = false;
+    main->Settings->Timeout = 500; // whatever an earlier run left stored
     return main;
 }
 
@@ -94,12 +96,7 @@ Result neverAnsweringConnect(bool stop)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true); // leave the user's stored settings alone
-    QApplication app(argc, argv);
-    pinToOneCpu();
-    ui::DialogScript noDialogs; // the connect's time-out notice is answered at once
+    PanelBench bench(argc, argv);
 
     std::vector<Result> results;
     results.push_back(neverAnsweringConnect(false));

@@ -2,6 +2,7 @@
 // cycle and tick-to-display time, beside the bare link exchange of command 219 in the same
 // run; CPU share at 100 ms polling; start-up time to the first shown window; resident memory.
 #include "../common/BenchStats.h"
+#include "../common/PanelBench.h"
 #include "CDXP.h"
 #include "CDevice.h"
 #include "Commands.h"
@@ -44,12 +45,7 @@ long residentKb()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true); // leave the user's stored settings alone
-    QApplication app(argc, argv);
-    pinToOneCpu();
-    ui::DialogScript noDialogs;
+    PanelBench bench(argc, argv);
 
     SimSerialServer sim{SimConfig{}};
     QString error;

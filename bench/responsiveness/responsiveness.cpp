@@ -36,6 +36,7 @@
 //
 // Runs offscreen, pinned to one CPU (see BenchStats.h), in about 45 s.
 #include "../common/BenchStats.h"
+#include "../common/PanelBench.h"
 #include "../common/GapMeter.h"
 #include "CDXP.h"
 #include "CDevice.h"
@@ -492,12 +493,7 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true); // leave the user's stored settings alone
-    QApplication app(argc, argv);
-    pinToOneCpu();
-    ui::DialogScript noDialogs;
+    PanelBench bench(argc, argv);
     const auto started = Clock::now();
 
     std::vector<Row> rows;
