@@ -7,6 +7,7 @@
 #include "MessageBoxes.h"
 #include "SettingsStore.h"
 #include "TConnectBarFrame.h"
+#include "TBootPForm.h"
 #include "TSettingsForm.h"
 #include "TStatusFrame.h"
 #include "TzGauge.h"
@@ -59,6 +60,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     m_session->AttachDevice(m_device.get());
     Settings = new TSettingsForm(this);
     m_session->AttachSettings(Settings);
+    BootP = new TBootPForm(this);
     Settings->SetReadTimer(ReadTimer);
     Settings->SetLockedQuery([this] { return m_session->Locked; });
     Settings->SetSettingsFileQuery([this] { return m_session->SettingsFile; });

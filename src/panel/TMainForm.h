@@ -27,6 +27,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class SettingsStore;
+class TBootPForm;
 class TConnectBarFrame;
 class TSettingsForm;
 class TStatusFrame;
@@ -109,6 +110,7 @@ public:
     TStatusFrame* Status;
     QTimer* ReadTimer;
     TSettingsForm* Settings;
+    TBootPForm* BootP;
 
     static const QString kNotSupported;
     static const QString kNotAvailable;

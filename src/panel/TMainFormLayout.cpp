@@ -153,11 +153,11 @@ void TMainForm::buildMenus()
     LoggingMenuItem = action(QStringLiteral("LoggingMenuItem"), QStringLiteral("&Logging"), kNotAvailable);
     ScanMenuItem = action(QStringLiteral("ScanMenuItem"), QStringLiteral("&Scanning"), kNotAvailable);
     TechMenuItem = action(QStringLiteral("TechMenuItem"), QStringLiteral("  &Technical..."), kNotAvailable);
-    BootPMenuItem = action(QStringLiteral("BootPMenuItem"), QStringLiteral("  &BootP configuration"), kNotAvailable);
-    BootPMenuItem->setVisible(false);
+    BootPMenuItem = action(QStringLiteral("BootPMenuItem"), QStringLiteral("  &BootP configuration"),
+                           QStringLiteral("Give a network gateway its IP address, mask and router"));
     for (QAction* a : {LoggingMenuItem, ScanMenuItem, TechMenuItem, BootPMenuItem}) {
         tools->addAction(a);
-        a->setEnabled(false); // their windows come later
+        a->setEnabled(a == BootPMenuItem); // the other windows come later
     }
     ConnectionMenuItem->setEnabled(false);
 

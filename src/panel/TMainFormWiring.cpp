@@ -5,6 +5,7 @@
 
 #include "CDevice.h"
 #include "Commands.h"
+#include "TBootPForm.h"
 #include "TConnectBarFrame.h"
 #include "TSettingsForm.h"
 #include "TStatusFrame.h"
@@ -21,6 +22,8 @@ void TMainForm::wireSession()
     // Settings sections in their fixed order, after the session's own.
     s.RegisterSettings([this](SettingsStore& store) { Exchange(store); });
     s.RegisterSettings([this](SettingsStore& store) { Settings->Exchange(store); });
+    // The data logger's section goes here, between the settings dialog's and BootP's.
+    s.RegisterSettings([this](SettingsStore& store) { BootP->Exchange(store); });
 
     // What the session announces.
     connect(&s, &CDXP::controlsChanged, this, &TMainForm::ShowSessionState);
@@ -72,6 +75,7 @@ void TMainForm::wireSession()
     connect(PrintMenuItem, &QAction::triggered, this, &TMainForm::PrintImage);
     connect(CopyToClipboardMenuItem, &QAction::triggered, this, &TMainForm::CopyImage);
     connect(ExitMenuItem, &QAction::triggered, this, &QWidget::close);
+    connect(BootPMenuItem, &QAction::triggered, BootP, [this] { BootP->exec(); });
     connect(Settings, &TSettingsForm::titlesChanged, this, [&s] { s.UpdateTitle(); });
 
     connect(ConnectBar, &TConnectBarFrame::connectSerialRequested, this, [&s](const QString& p) { s.ConnectSerial(p, true); });
