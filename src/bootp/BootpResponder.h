@@ -18,7 +18,10 @@ public:
         QString replyAddress = QStringLiteral("255.255.255.255"); // where replies go
     };
 
-    explicit BootpResponder(Ports ports = {});
+    // Two constructors rather than a "= {}" default argument: g++ cannot use the nested
+    // struct's member initialisers before the enclosing class is complete.
+    BootpResponder();
+    explicit BootpResponder(Ports ports);
     ~BootpResponder(); // closes
     BootpResponder(const BootpResponder&) = delete;
     BootpResponder& operator=(const BootpResponder&) = delete;
