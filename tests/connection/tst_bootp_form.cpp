@@ -62,10 +62,14 @@ struct Rig {
     {
         client.writeDatagram(request(macText), QHostAddress::LocalHost, serverPort);
     }
-    // Lets the window run until the client holds a reply (or a second has gone by).
+    // Lets the window run until the client holds a reply (or a second has gone by); empty
+    // when none came.
     QByteArray reply()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(client.hasPendingDatagrams(), 1000);
+        for (int turn = 0; turn < 100 && !client.hasPendingDatagrams(); ++turn)
+            QTest::qWait(10);
+        if (!client.hasPendingDatagrams())
+            return {};
         QByteArray datagram(static_cast<int>(client.pendingDatagramSize()), '\0');
         client.readDatagram(datagram.data(), datagram.size());
         return datagram;

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "LinkStatus.h"
 #include "SimGatewayServer.h"
+#include "TBootPForm.h"
 #include "TStatusFrame.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -32,6 +34,7 @@ private slots:
     void failedSaveNamesTheFile();
     void loadNoticeGivesTheReadersReason_data();
     void loadNoticeGivesTheReadersReason();
+    void bootpWindowFromTheMenuAndInTheSettingsPass();
     void disabledSendKeepsItsGreyedCaption_data();
     void disabledSendKeepsItsGreyedCaption();
 };
@@ -272,6 +275,36 @@ void TestSession::loadNoticeGivesTheReadersReason()
     QCOMPARE(p.shownTexts(), QStringList{QStringLiteral("notice|Load settings|Wrong settings file\n") + reason});
     QCOMPARE(p.main->Settings->MaxReadErrors, 5); // nothing changed
     QCOMPARE(p.session().SettingsFile, QString());
+}
+
+void TestSession::bootpWindowFromTheMenuAndInTheSettingsPass()
+{
+    Panel p;
+    TMainForm& w = *p.main;
+    QVERIFY(w.BootPMenuItem->isVisible());
+    QVERIFY(w.BootPMenuItem->isEnabled());
+    bool shownModal = false;
+    QTimer::singleShot(0, w.BootP, [&] {
+        shownModal = w.BootP->isVisible() && w.BootP->isModal();
+        w.BootP->CloseBtn->click();
+    });
+    w.BootPMenuItem->trigger();
+    QVERIFY(shownModal);
+    QVERIFY(!w.BootP->isVisible());
+
+    // Its section comes last in a settings file, after the settings dialog's.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line3.dxp"));
+    w.BootP->IPEdit->setText(QStringLiteral("10.1.2.3"));
+    p.session().SaveSettingsTo(path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.indexOf(QStringLiteral("[Settings]")) < text.indexOf(QStringLiteral("[BootP]")));
+    QVERIFY(text.contains(QStringLiteral("IP=10.1.2.3")));
+    w.BootP->IPEdit->setText(QStringLiteral("1.1.1.1"));
+    QVERIFY(p.session().LoadSettingsFile(path));
+    QCOMPARE(w.BootP->IPEdit->text(), QStringLiteral("10.1.2.3"));
 }
 
 void TestSession::disabledSendKeepsItsGreyedCaption_data()
