@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace bootp;
@@ -245,10 +246,42 @@ private slots:
 
     void privilegedPortSaysHowToAllowIt()
     {
-        BootpResponder responder; // port 67
+        // Run as root, the refusal is seen from a child process that gives up root first.
         QStringList log;
-        if (responder.open(&log))
-            QSKIP("this process may bind port 67");
+        if (::geteuid() == 0) {
+            int pipeEnds[2];
+            QVERIFY(::pipe(pipeEnds) == 0);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                ::close(pipeEnds[0]);
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(1);
+                BootpResponder responder; // port 67
+                QStringList childLog;
+                const QByteArray out = responder.open(&childLog) ? QByteArray("opened")
+                                                                 : childLog.join(QLatin1Char('\n')).toUtf8();
+                const ssize_t written = ::write(pipeEnds[1], out.constData(), std::size_t(out.size()));
+                ::_exit(written == out.size() ? 0 : 1);
+            }
+            ::close(pipeEnds[1]);
+            QByteArray out;
+            char buffer[512];
+            for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+                out.append(buffer, int(n));
+            ::close(pipeEnds[0]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                QSKIP("could not give up root in a child process");
+            if (out == "opened")
+                QSKIP("low ports are open to every user here");
+            log = QString::fromUtf8(out).split(QLatin1Char('\n'));
+        } else {
+            BootpResponder responder;
+            if (responder.open(&log))
+                QSKIP("this process may bind port 67");
+        }
         if (log.value(1) != QLatin1String("[10013] Permission denied"))
             QSKIP(qPrintable(QStringLiteral("port 67 refused otherwise: ") + log.join(QLatin1Char('/'))));
         QCOMPARE(log.size(), 3);
