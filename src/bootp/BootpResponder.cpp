@@ -19,7 +19,6 @@ const QString kSetsockoptError = QStringLiteral("Setsockopt error");
 const QString kBindError = QStringLiteral("Bind error");
 const QString kSelectError = QStringLiteral("Select error");
 const QString kRecvfromError = QStringLiteral("recvfrom error");
-const QString kConnectionClosed = QStringLiteral("Connection closed");
 const QString kSendError = QStringLiteral("send error");
 const QString kNotAllSent = QStringLiteral("Failed to send all data");
 const QString kHostNameError = QStringLiteral("Error getting local host name");
@@ -138,11 +137,8 @@ bool BootpResponder::step(int waitMs, QStringList* log)
         close();
         return false;
     }
-    if (received == 0) {
-        logLine(log, kConnectionClosed);
-        close();
-        return false;
-    }
+    // An empty datagram is no closed connection (UDP has none): it is merely too short to be a
+    // request, and ending the listening on it would let any host on the network stop it.
     const int count = static_cast<int>(received);
     // Replies from other servers and datagrams too short to hold a client address are not
     // for us; they pass silently.

@@ -41,7 +41,8 @@ public:
 
     // Waits at most waitMs for one datagram and handles it: a request from the configured MAC
     // gets its reply. Returns false when listening must end ("Select error", "recvfrom error",
-    // "Connection closed", "send error", "Failed to send all data"); the socket is then closed.
+    // "send error", "Failed to send all data"); the socket is then closed. An empty datagram is
+    // no request and, like any other, passes silently.
     bool step(int waitMs, QStringList* log);
 
 private:

@@ -220,16 +220,16 @@ private slots:
         QVERIFY(m_responder->isOpen());
     }
 
-    void emptyDatagramEndsListening()
+    // Any host can send an empty datagram; it is too short to be a request, and listening
+    // goes on.
+    void emptyDatagramIsIgnored()
     {
         QStringList log;
         QVERIFY(m_responder->open(&log));
         m_client->sendTo(m_port, QByteArray());
-        QVERIFY(!m_responder->step(2000, &log));
-        QCOMPARE(log, QStringList{QStringLiteral("Connection closed")});
-        QVERIFY(!m_responder->isOpen());
-        QCOMPARE(m_responder->socket(), -1);
-        QVERIFY(!m_responder->step(0, &log));
+        QVERIFY(m_responder->step(2000, &log));
+        QVERIFY(log.isEmpty());
+        QVERIFY(m_responder->isOpen());
     }
 
     void bindErrorWhenThePortIsTaken()
