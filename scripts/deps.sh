@@ -23,7 +23,12 @@ krn_install_deps() {
 krn_build() {
   local dir="$1"
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$KRN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # A compiler cache, where the machine has one, makes rebuilds of fresh clones cheap.
+    local launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+      launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$KRN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
   fi
   cmake --build "$dir" -j "$(nproc)"
 }
