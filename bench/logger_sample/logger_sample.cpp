@@ -1,6 +1,8 @@
 // One data-logger sample of the Extended catalogue (every column, RF check included) against
 // the simulator, beside the bare link exchanges the same sample needs, in the same run; and
 // the file writer alone: rows per second, each row handed to the system as it is written.
+// The same commands through the session's command entry show how much of the sample's cost is
+// the road every window's command takes (hand-over to the link thread, status feedback).
 #include "../common/BenchStats.h"
 #include "../common/PanelBench.h"
 #include "CDXP.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -61,7 +64,8 @@ int main(int argc, char** argv)
         for (const logcore::GroupCommand& c : logcore::GroupCommands(group))
             exchanges.push_back(c);
 
-    std::vector<double> samples, bare;
+    std::vector<double> samples, door, bare;
+    int bareFailures = 0;
     for (int batch = 0; batch < 11; ++batch) {
         for (int i = 0; i < 20; ++i) {
             const auto t = std::chrono::steady_clock::now();
@@ -71,9 +75,17 @@ int main(int argc, char** argv)
         }
         for (int i = 0; i < 20; ++i) {
             const auto t = std::chrono::steady_clock::now();
+            for (const logcore::GroupCommand& c : exchanges)
+                main.Session().Command(c.command, c.request);
+            if (batch > 0)
+                door.push_back(microsSince(t));
+        }
+        for (int i = 0; i < 20; ++i) {
+            const auto t = std::chrono::steady_clock::now();
             for (const logcore::GroupCommand& c : exchanges) {
                 main.Device().PutData(c.request.constData(), static_cast<int>(c.request.size()));
-                main.Device().Execute(c.command);
+                if (main.Device().Execute(c.command) < 0)
+                    ++bareFailures;
             }
             if (batch > 0)
                 bare.push_back(microsSince(t));
@@ -109,8 +121,11 @@ int main(int argc, char** argv)
     const double exchange = medianOf(bare);
     std::printf("one sample, Extended catalogue (%d exchanges, %d rows written): median %.1f us\n",
                 static_cast<int>(exchanges.size()), rows, sample);
-    std::printf("the same exchanges on the bare link: median %.1f us\n", exchange);
+    std::printf("the same exchanges on the bare link: median %.1f us (%d failed)\n", exchange, bareFailures);
+    std::printf("the same commands through the session's command entry (link thread, status feedback): median %.1f us\n",
+                medianOf(door));
     std::printf("file writer: %.0f rows/s, each row handed to the system (target >= 100000)\n", writerRate);
+    std::printf("sample / the same commands through the command entry: %.2f\n", sample / medianOf(door));
     std::printf("ratio logger_sample: %.2f (target <= 1.2)\n", sample / exchange);
     return 0;
 }

@@ -49,7 +49,7 @@ QStringList fileLines(const QString& path, bool* lastComplete = nullptr)
         return {};
     const QByteArray all = f.readAll();
     if (lastComplete)
-        *lastComplete = all.endsWith('\n');
+        *lastComplete = all.isEmpty() || all.endsWith('\n');
     QStringList lines = QString::fromUtf8(all).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -182,7 +182,7 @@ void TestLogging::killedLoggerKeepsEveryCompletedRow()
 
     bool lastComplete = false;
     QStringList lines = fileLines(dir.filePath(QStringLiteral("log_0.csv")), &lastComplete);
-    if (!lastComplete)
+    if (!lastComplete && !lines.isEmpty())
         lines.removeLast(); // at most the line being written is cut short
     QVERIFY(lines.size() >= 3 + rows);
     for (int i = 3; i < lines.size(); ++i) {
