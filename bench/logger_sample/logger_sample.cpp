@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         for (const logcore::GroupCommand& c : logcore::GroupCommands(group))
             exchanges.push_back(c);
 
-    std::vector<double> samples, door, bare;
+    std::vector<double> samples, door, onLink, bare;
     int bareFailures = 0;
     for (int batch = 0; batch < 11; ++batch) {
         for (int i = 0; i < 20; ++i) {
@@ -72,6 +72,17 @@ int main(int argc, char** argv)
             logger.Tick();
             if (batch > 0)
                 samples.push_back(microsSince(t));
+        }
+        for (int i = 0; i < 20; ++i) {
+            const auto t = std::chrono::steady_clock::now();
+            for (const logcore::GroupCommand& c : exchanges) {
+                main.Session().OnLink([&] {
+                    main.Device().PutData(c.request.constData(), static_cast<int>(c.request.size()));
+                    return main.Device().Execute(c.command);
+                });
+            }
+            if (batch > 0)
+                onLink.push_back(microsSince(t));
         }
         for (int i = 0; i < 20; ++i) {
             const auto t = std::chrono::steady_clock::now();
@@ -122,6 +133,8 @@ int main(int argc, char** argv)
     std::printf("one sample, Extended catalogue (%d exchanges, %d rows written): median %.1f us\n",
                 static_cast<int>(exchanges.size()), rows, sample);
     std::printf("the same exchanges on the bare link: median %.1f us (%d failed)\n", exchange, bareFailures);
+    std::printf("the same exchanges as link-thread jobs, without the command entry's feedback: median %.1f us\n",
+                medianOf(onLink));
     std::printf("the same commands through the session's command entry (link thread, status feedback): median %.1f us\n",
                 medianOf(door));
     std::printf("file writer: %.0f rows/s, each row handed to the system (target >= 100000)\n", writerRate);
