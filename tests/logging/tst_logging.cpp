@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -213,6 +214,13 @@ void TestLogging::missingFolderQuestionCreatesTheTree()
     p.connect();
     const QString folder = p.dir.filePath(QStringLiteral("runs/2026/march"));
     p.logger().Path = folder;
+    p.script.answerAsk(false);
+    p.form().StartBtn->click();
+    QVERIFY(!p.logger().Logging());
+    QVERIFY(p.form().StopBtn->isChecked());
+    QVERIFY(!QFile::exists(folder));
+    QCOMPARE(p.logger().FileN, 0);
+    p.script.clear();
     p.script.answerAsk(true);
     p.form().StartBtn->click();
     QCOMPARE(p.shownTexts(), QStringList{QStringLiteral("ask|Logging error|Can't create log file:\n") + folder
@@ -303,6 +311,21 @@ void TestLogging::sessionCoupling()
     p.session().Locked = false;
     p.session().UpdateControls();
     QVERIFY(f.StartBtn->isEnabled());
+
+    // The status bar's indicator follows logging, pause and stop.
+    {
+        QSignalSpy states(&f, &TLoggingForm::logStateChanged);
+        QVERIFY(f.Start());
+        f.PauseBtn->click();
+        f.PauseBtn->click();
+        f.StopBtn->click();
+        QList<int> seen;
+        for (const QList<QVariant>& s : states)
+            seen << s.at(0).toInt();
+        seen.removeAll(2); // samples taken meanwhile say "logging" again
+        QCOMPARE(seen, (QList<int>{1, 0}));
+        QCOMPARE(states.first().at(0).toInt(), 2);
+    }
 
     // Log at connect; the status bar's hint names the file and its size.
     p.session().Disconnect();
