@@ -289,3 +289,13 @@ void TStatusFrame::StatusTimerTimer()
         setPanelColour(m_portPanel, silver && !c.unitSearchVisible ? kAqua : kSilver);
     }
 }
+
+void TStatusFrame::SetLogHint(const QString& hint)
+{
+    m_logImage->setToolTip(hint);
+}
+
+QString TStatusFrame::LogHint() const
+{
+    return m_logImage->toolTip();
+}

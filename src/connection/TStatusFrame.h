@@ -39,6 +39,9 @@ public:
     void SetInfo(const QString& text);
     void SetRemoteText(const QString& text);
     void SetLogState(int type);
+    // The log indicator's hint: the data logger's file name and size.
+    void SetLogHint(const QString& hint);
+    QString LogHint() const;
     void ShowConnection(ConnMode mode, bool demo, const LinkState& link);
     void ShowConnection(ConnMode mode, bool demo, const CQJBus& link) { ShowConnection(mode, demo, linkStateOf(link)); }
     void StartTimer();

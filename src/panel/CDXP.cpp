@@ -134,6 +134,7 @@ bool CDXP::Disconnect()
 void CDXP::DisconnectNow()
 {
     SetReadTimer(false);
+    emit disconnecting();
     // Nothing that waits behind goes out any more, and the exchange on the line stops waiting
     // for a slow or silent unit.
     m_link.abandonQueued();
@@ -222,8 +223,10 @@ bool CDXP::CheckUnit()
         }
     }
     UpdateControls();
-    if (configured)
+    if (configured) {
         SetReadTimer(true);
+        emit unitReady();
+    }
     return result;
 }
 

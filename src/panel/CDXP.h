@@ -153,6 +153,10 @@ signals:
     // Loaded from settings: the connect bar's port and host texts.
     void connectTextsLoaded(const QString& port, const QString& host);
     void started();
+    // A unit was identified and set up, and reading has started (the data logger may start).
+    void unitReady();
+    // The connection is about to close: what uses it (the data logger) stops now.
+    void disconnecting();
 
 private:
     void finishCommand(int command, int status, const QString& errorText);

@@ -8,6 +8,7 @@
 #include "SettingsStore.h"
 #include "TConnectBarFrame.h"
 #include "TBootPForm.h"
+#include "TLoggingForm.h"
 #include "TSettingsForm.h"
 #include "TStatusFrame.h"
 #include "TzGauge.h"
@@ -61,6 +62,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     Settings = new TSettingsForm(this);
     m_session->AttachSettings(Settings);
     BootP = new TBootPForm(this);
+    Logging = new TLoggingForm(*m_session, this);
     Settings->SetReadTimer(ReadTimer);
     Settings->SetLockedQuery([this] { return m_session->Locked; });
     Settings->SetSettingsFileQuery([this] { return m_session->SettingsFile; });

@@ -28,6 +28,7 @@ class QTimer;
 class QToolButton;
 class SettingsStore;
 class TBootPForm;
+class TLoggingForm;
 class TConnectBarFrame;
 class TSettingsForm;
 class TStatusFrame;
@@ -111,6 +112,7 @@ public:
     QTimer* ReadTimer;
     TSettingsForm* Settings;
     TBootPForm* BootP;
+    TLoggingForm* Logging;
 
     static const QString kNotSupported;
     static const QString kNotAvailable;

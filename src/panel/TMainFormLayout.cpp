@@ -150,14 +150,15 @@ void TMainForm::buildMenus()
         dxp->addAction(a);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    LoggingMenuItem = action(QStringLiteral("LoggingMenuItem"), QStringLiteral("&Logging"), kNotAvailable);
+    LoggingMenuItem = action(QStringLiteral("LoggingMenuItem"), QStringLiteral("&Logging"), QStringLiteral("Data logging"));
+    LoggingMenuItem->setCheckable(true);
     ScanMenuItem = action(QStringLiteral("ScanMenuItem"), QStringLiteral("&Scanning"), kNotAvailable);
     TechMenuItem = action(QStringLiteral("TechMenuItem"), QStringLiteral("  &Technical..."), kNotAvailable);
     BootPMenuItem = action(QStringLiteral("BootPMenuItem"), QStringLiteral("  &BootP configuration"),
                            QStringLiteral("Give a network gateway its IP address, mask and router"));
     for (QAction* a : {LoggingMenuItem, ScanMenuItem, TechMenuItem, BootPMenuItem}) {
         tools->addAction(a);
-        a->setEnabled(a == BootPMenuItem); // the other windows come later
+        a->setEnabled(a == BootPMenuItem || a == LoggingMenuItem); // the other windows come later
     }
     ConnectionMenuItem->setEnabled(false);
 
@@ -186,10 +187,9 @@ void TMainForm::buildToolBar()
     SettingsBtn = speedButton(QStringLiteral("SettingsBtn"), QStringLiteral("Settings"), QStringLiteral("Settings"), bar);
     ReadTimerBtn = speedButton(QStringLiteral("ReadTimerBtn"), QStringLiteral("Read"), QStringLiteral("Read timer"), bar);
     LockBtn = speedButton(QStringLiteral("LockBtn"), QStringLiteral("Lock"), QStringLiteral("Lock DXP"), bar);
-    LoggingBtn = speedButton(QStringLiteral("LoggingBtn"), QStringLiteral("Logging"), kNotAvailable, bar);
+    LoggingBtn = speedButton(QStringLiteral("LoggingBtn"), QStringLiteral("Logging"), QStringLiteral("Logging"), bar);
     ScanBtn = speedButton(QStringLiteral("ScanBtn"), QStringLiteral("Scan"), kNotAvailable, bar, false);
     HelpBtn = speedButton(QStringLiteral("HelpBtn"), QStringLiteral("Help"), QStringLiteral("Help"), bar, false);
-    LoggingBtn->setEnabled(false);
     ScanBtn->setEnabled(false);
     for (QToolButton* b : {SettingsBtn, ReadTimerBtn, LockBtn, LoggingBtn, ScanBtn, HelpBtn})
         bar->addWidget(b);

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "TBootPForm.h"
 #include "TConnectBarFrame.h"
+#include "TLoggingForm.h"
 #include "TSettingsForm.h"
 #include "TStatusFrame.h"
 
@@ -22,7 +23,7 @@ void TMainForm::wireSession()
     // Settings sections in their fixed order, after the session's own.
     s.RegisterSettings([this](SettingsStore& store) { Exchange(store); });
     s.RegisterSettings([this](SettingsStore& store) { Settings->Exchange(store); });
-    // The data logger's section goes here, between the settings dialog's and BootP's.
+    s.RegisterSettings([this](SettingsStore& store) { Logging->Exchange(store); });
     s.RegisterSettings([this](SettingsStore& store) { BootP->Exchange(store); });
 
     // What the session announces.
@@ -56,6 +57,22 @@ void TMainForm::wireSession()
         ConnectBar->SetHostText(host);
     });
     connect(&s, &CDXP::started, Status, &TStatusFrame::StartTimer);
+
+    // The data logger: it follows the session's connection and lock, and the main window shows
+    // its state.
+    connect(&s, &CDXP::controlsChanged, Logging, &TLoggingForm::SessionChanged);
+    connect(&s, &CDXP::unitReady, Logging, &TLoggingForm::UnitReady);
+    connect(&s, &CDXP::disconnecting, Logging, &TLoggingForm::Stop);
+    connect(&s, &CDXP::titleChanged, Logging, [this] { Logging->SetCaptionPrefix(Settings->Header); });
+    connect(Logging, &TLoggingForm::logStateChanged, Status, &TStatusFrame::SetLogState);
+    connect(Logging, &TLoggingForm::hintChanged, Status, &TStatusFrame::SetLogHint);
+    connect(Logging, &TLoggingForm::shownChanged, this, [this](bool shown) {
+        LoggingBtn->setChecked(shown);
+        LoggingMenuItem->setChecked(shown);
+    });
+    connect(LoggingBtn, &QToolButton::clicked, Logging, &TLoggingForm::ToggleLoggingWindow);
+    connect(LoggingMenuItem, &QAction::triggered, Logging, &TLoggingForm::ToggleLoggingWindow);
+    connect(Status, &TStatusFrame::loggingWindowRequested, Logging, [this] { Logging->ShowWindow(true); });
 
     // What the user asks of it.
     connect(ReadTimer, &QTimer::timeout, this, [&s] { s.ReadTick(); });

@@ -109,6 +109,15 @@ QString SaveFileName(QWidget *parent, const QString &title, const QString &filte
     return WithDefaultExtension(path, defaultExtension);
 }
 
+QString ChooseFolder(QWidget *parent, const QString &title, const QString &start)
+{
+    if (auto *script = detail::ActiveScript()) {
+        script->record(QStringLiteral("folder"), title, start);
+        return detail::ScriptState::take(script->files).value_or(QString());
+    }
+    return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+}
+
 bool ChoosePrinter(QWidget *parent, QPrinter *printer)
 {
     if (auto *script = detail::ActiveScript()) {

@@ -15,6 +15,9 @@ namespace ui {
 QString OpenFileName(QWidget *parent, const QString &title, const QString &filter, const QString &defaultExtension);
 // Asks before overwriting an existing file.
 QString SaveFileName(QWidget *parent, const QString &title, const QString &filter, const QString &defaultExtension);
+// The system's folder picker, starting in `start` (none when empty); a new folder may be typed
+// and made there. "" = cancelled. A script answers it from its file answers (kind "folder").
+QString ChooseFolder(QWidget *parent, const QString &title, const QString &start);
 // The print dialog; true when the user chose to print (the printer is then set up).
 bool ChoosePrinter(QWidget *parent, QPrinter *printer);
 

@@ -44,7 +44,7 @@ public:
     void answerAccept(bool accept);
 
     // kind: "ask", "notice", "open", "save", "password", "print", "technician", "accept",
-    // "url". For file dialogs the text is the filter as the caller gave it; for "url" it is
+    // "url", "folder". For file dialogs the text is the filter as the caller gave it; for "url" it is
     // the address that would have been opened.
     struct Shown { QString kind; QString caption; QString text; };
     QList<Shown> shown() const;
