@@ -95,6 +95,10 @@ TStatusFrame::TStatusFrame(QWidget* parent)
 
 void TStatusFrame::setPanelColour(QLabel* panel, const QColor& colour)
 {
+    // Called for every command: a palette set again re-polishes the label for nothing.
+    if (panel->testAttribute(Qt::WA_SetPalette) && panel->palette().color(QPalette::Window) == colour
+        && panel->palette().color(QPalette::WindowText) == Qt::black)
+        return;
     QPalette p = panel->palette();
     p.setColor(QPalette::Window, colour);
     p.setColor(QPalette::WindowText, Qt::black);
@@ -125,12 +129,13 @@ QString TStatusFrame::PortPanelText() const { return m_portPanel->text(); }
 QString TStatusFrame::RemotePanelText() const { return m_remotePanel->text(); }
 QString TStatusFrame::InfoPanelText() const { return m_infoPanel->text(); }
 
-void TStatusFrame::showCommImage(int index)
+bool TStatusFrame::showCommImage(int index)
 {
     if (index == m_shownComm)
-        return;
+        return false;
     m_shownComm = index;
     m_commImage->setPixmap(StatusIcons::comm(index));
+    return true;
 }
 
 void TStatusFrame::showLogImage(int index)
@@ -154,8 +159,10 @@ void TStatusFrame::SetCommState(CommState type)
         return; // new traffic does not cut an error display short
     m_commState = type;
     m_commCounter = type == CommState::Error ? kErrorTicks : type == CommState::Traffic ? kTrafficTicks : 0;
-    showCommImage(static_cast<int>(type));
-    m_commImage->repaint();
+    // Painted at once when the picture changes, so traffic shows even during a long exchange;
+    // the same picture again (every command of a cycle) costs nothing.
+    if (showCommImage(static_cast<int>(type)))
+        m_commImage->repaint();
 }
 
 void TStatusFrame::ShowCommandResult(int status, int command, const QString& errorText)

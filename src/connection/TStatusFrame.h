@@ -69,7 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showCommImage(int index);
+    bool showCommImage(int index); // true when the picture changed
     void showLogImage(int index);
     static void setPanelColour(QLabel* panel, const QColor& colour);
 
