@@ -27,8 +27,12 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class SettingsStore;
+class TAutoFindingForm;
 class TBootPForm;
 class TConnectBarFrame;
+class TConnectionForm;
+class TIPFindForm;
+class TServerInfoForm;
 class TSettingsForm;
 class TStatusFrame;
 class TzGauge;
@@ -111,6 +115,12 @@ public:
     QTimer* ReadTimer;
     TSettingsForm* Settings;
     TBootPForm* BootP;
+    // Connection windows: the dialog, the unit search, the name lookup, the gateway's info.
+    TConnectionForm* Connection = nullptr;
+    TAutoFindingForm* AutoFinding = nullptr;
+    TIPFindForm* IPFind = nullptr;
+    TServerInfoForm* ServerInfo = nullptr;
+    void ShowConnectionDialog();
 
     static const QString kNotSupported;
     static const QString kNotAvailable;
@@ -128,6 +138,7 @@ private:
     QWidget* buildCentre();
     QWidget* buildPages();
     void wireSession();
+    void wireConnectionWindows();
     void showValues(const LiveValues& v);
     void showIndicators(const LiveValues& v);
     int readOnce();
