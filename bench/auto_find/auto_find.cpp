@@ -73,9 +73,14 @@ int main(int argc, char** argv)
 
     std::vector<double> windowMs, floorMs;
     for (int round = 0; round < kRounds; ++round) {
-        // The window: from the tick that starts the search to its result.
+        // The window: from the search's first attempt to its result.
         std::chrono::steady_clock::time_point started;
-        const auto connection = QObject::connect(form.Timer, &QTimer::timeout, [&] { started = std::chrono::steady_clock::now(); });
+        bool first = true;
+        const auto connection = QObject::connect(&form, &TAutoFindingForm::attemptStarting, [&] {
+            if (first)
+                started = std::chrono::steady_clock::now();
+            first = false;
+        });
         const int result = form.Search(plan(ports), true);
         windowMs.push_back(microsSince(started) / 1000.0);
         QObject::disconnect(connection);
