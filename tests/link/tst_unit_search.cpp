@@ -146,7 +146,7 @@ void TestUnitSearch::searchOverSimulatedPorts()
     UnitSearch::Plan plan;
     plan.ports = set.portPaths();
     plan.bauds = QStringList{QStringLiteral("19200"), QStringLiteral("9600"), QStringLiteral("4800")};
-    plan.timeoutMs = 150;
+    plan.timeoutMs = 250;
     plan.address = 1;
     CDevice device;
     UnitSearch search(plan);

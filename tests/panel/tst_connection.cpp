@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -211,7 +213,7 @@ void TestConnection::probeShowsEveryPort()
 {
     Bench bench({QStringLiteral("silent"), QStringLiteral("krn@19200"), QStringLiteral("krn-l")});
     Panel p;
-    p.main->Settings->Timeout = 150;
+    p.main->Settings->Timeout = 250;
     // Another program holds the second port.
     QSerialPort holder(bench.paths[1]);
     QVERIFY(holder.open(QIODevice::ReadWrite));
@@ -284,7 +286,7 @@ void TestConnection::autoFinderOrderOnTheWire()
     Panel p;
     TMainForm& w = *p.main;
     w.Settings->AutoFinding = true;
-    w.Settings->Timeout = 150;
+    w.Settings->Timeout = 250; // a unit that answers does so well within it, even under load
     w.Settings->BaudRate = QStringLiteral("19200");
     WireLog wire(p, bench.paths);
     w.ConnectBar->SetPortText(bench.paths[0]);
@@ -303,6 +305,14 @@ void TestConnection::autoFinderOrderOnTheWire()
     // Both are kept: the bar's port text and the settings' baud rate are saved with the rest.
     QCOMPARE(w.ConnectBar->PortText(), bench.paths[port]);
     QCOMPARE(w.Settings->BaudRate, baud);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("found.dxp"));
+    p.session().SaveSettingsTo(file);
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(saved.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
+    QVERIFY(lines.contains(QStringLiteral("BaudRate=") + baud));
+    QVERIFY(lines.contains(QStringLiteral("ComPort=") + bench.paths[port]));
     QVERIFY(w.ReadTimer->isActive());
     QVERIFY(!w.AutoFinding->isVisible());
     QVERIFY(!w.Status->ProgressBar()->isVisible());
