@@ -18,7 +18,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTextOption>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -39,6 +42,32 @@ void setUsableColour(QWidget* w, bool usable)
     w->setPalette(p);
 }
 
+// Rows are "port<tab>unit name<tab>unit type": columns at tab stops 40 dialog units apart
+// (ten average characters), so the names line up under each other.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : nullptr;
+        if (style)
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        QTextOption to(Qt::AlignLeft | Qt::AlignVCenter);
+        to.setWrapMode(QTextOption::NoWrap);
+        to.setTabStopDistance(opt.fontMetrics.averageCharWidth() * 10.0);
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                          opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QRectF(opt.rect.adjusted(3, 0, -3, 0)), text, to);
+        painter->restore();
+    }
+};
+
 QPushButton* makeButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);
@@ -55,6 +84,7 @@ TConnectionForm::TConnectionForm(QWidget* parent)
     setObjectName(QStringLiteral("ConnectionForm"));
     setWindowTitle(QStringLiteral("Connection"));
     setModal(true);
+    setMinimumWidth(480); // room for a port's error text beside its name
 
     ConnectToGroup = new QGroupBox(QStringLiteral("Connect to"), this);
     ConnectToGroup->setObjectName(QStringLiteral("ConnectToGroup"));
@@ -95,6 +125,7 @@ TConnectionForm::TConnectionForm(QWidget* parent)
     PortsListBox->setObjectName(QStringLiteral("PortsListBox"));
     PortsListBox->setMinimumHeight(140);
     PortsListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    PortsListBox->setItemDelegate(new TabStopDelegate(PortsListBox));
     auto* portGrid = new QGridLayout(PortGroup);
     portGrid->addWidget(ComPortEdit, 0, 0);
     portGrid->addWidget(ConnectBtn, 0, 1);
