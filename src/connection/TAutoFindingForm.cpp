@@ -9,6 +9,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace {
+const QString kStopHint = QStringLiteral("Stop auto finding");
+const QString kStop = QStringLiteral("Stop");
+constexpr int kStartDelayMs = 100; // the window is up and painted before the first attempt
+} // namespace
+
 TAutoFindingForm::TAutoFindingForm(QWidget* parent)
     : QDialog(parent)
 {
@@ -16,16 +22,16 @@ TAutoFindingForm::TAutoFindingForm(QWidget* parent)
     stopoverlay::Prepare(this);
     StopBtn = new QToolButton(this);
     StopBtn->setObjectName(QStringLiteral("StopBtn"));
-    StopBtn->setToolTip(QStringLiteral("Stop auto finding"));
+    StopBtn->setToolTip(kStopHint);
     StopBtn->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
     StopBtn->setCheckable(true);
     Stop1Btn = new QToolButton(this);
     Stop1Btn->setObjectName(QStringLiteral("Stop1Btn"));
-    Stop1Btn->setText(QStringLiteral("Stop"));
+    Stop1Btn->setText(kStop);
     Stop1Btn->setCheckable(true);
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(100);
+    Timer->setInterval(kStartDelayMs);
     Timer->setSingleShot(true);
     connect(Timer, &QTimer::timeout, this, &TAutoFindingForm::TimerTimer);
     connect(StopBtn, &QToolButton::clicked, this, &TAutoFindingForm::StopBtnClick);

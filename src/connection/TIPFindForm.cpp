@@ -6,6 +6,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace {
+const QString kStop = QStringLiteral("Stop");
+constexpr int kPollMs = 100; // how often the lookup's status is looked at
+} // namespace
+
 TIPFindForm::TIPFindForm(QWidget* parent)
     : QDialog(parent)
 {
@@ -15,15 +20,15 @@ TIPFindForm::TIPFindForm(QWidget* parent)
     StopBtn = new QToolButton(this);
     StopBtn->setObjectName(QStringLiteral("StopBtn"));
     StopBtn->setIcon(stop);
-    StopBtn->setToolTip(QStringLiteral("Stop"));
+    StopBtn->setToolTip(kStop);
     Stop1Btn = new QToolButton(this);
     Stop1Btn->setObjectName(QStringLiteral("Stop1Btn"));
-    Stop1Btn->setText(QStringLiteral("Stop"));
+    Stop1Btn->setText(kStop);
     Stop1Btn->setIcon(stop);
     Stop1Btn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     IPFindTimer = new QTimer(this);
     IPFindTimer->setObjectName(QStringLiteral("IPFindTimer"));
-    IPFindTimer->setInterval(100);
+    IPFindTimer->setInterval(kPollMs);
     connect(IPFindTimer, &QTimer::timeout, this, &TIPFindForm::IPFindTimerTimer);
     connect(StopBtn, &QToolButton::clicked, this, &TIPFindForm::StopBtnClick);
     connect(Stop1Btn, &QToolButton::clicked, this, &TIPFindForm::StopBtnClick);

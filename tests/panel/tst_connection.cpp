@@ -222,11 +222,26 @@ void TestConnection::probeShowsEveryPort()
     f.show();
     QCOMPARE(f.PortsListBox->count(), 3); // listed, not probed
     QCOMPARE(f.PortsListBox->item(2)->text(), bench.paths[2] + QLatin1Char('\t'));
-    QStringList seen; // the rows as they appear, one by one
-    QObject::connect(f.PortsListBox->model(), &QAbstractItemModel::rowsInserted, &f,
-                     [&](const QModelIndex&, int first) { seen << f.PortsListBox->item(first)->text(); });
+    // Rows appear one by one: the first is in the list before the last port is asked at all.
+    QStringList seen;
+    int lastAskedWhenFirstShown = -1;
+    QObject::connect(f.PortsListBox->model(), &QAbstractItemModel::rowsInserted, &f, [&](const QModelIndex&, int first) {
+        seen << f.PortsListBox->item(first)->text();
+        if (first == 0)
+            lastAskedWhenFirstShown = bench.units[2]->requestsAnswered();
+    });
+    // The window is served while the silent port keeps the probe waiting for its time-out.
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
     QTest::mouseClick(f.ShowBtn, Qt::LeftButton);
+    ticker.stop();
+    QVERIFY(ticks > 0);
     QCOMPARE(seen.size(), 3);
+    QCOMPARE(lastAskedWhenFirstShown, 0);
+    QVERIFY(bench.units[2]->requestsAnswered() > 0);
     QCOMPARE(f.PortsListBox->item(0)->text(), bench.paths[0] + QLatin1Char('\t'));
     const QString held = f.PortsListBox->item(1)->text();
     QVERIFY2(held.startsWith(bench.paths[1] + QLatin1Char('\t')) && held.contains(QStringLiteral("Another program is using the port")),
