@@ -58,6 +58,9 @@ fi
 work="$(mktemp -d)"
 link="$work/krn-sim"
 "$SIM" serial --link "$link" --quiet &
+# The system lists no pseudo-terminals as serial ports; this one joins the panel's port list,
+# so the connection dialog's Refresh and the unit search find it too.
+export KRN_EXTRA_PORTS="$link${KRN_EXTRA_PORTS:+,$KRN_EXTRA_PORTS}"
 sim_pid=$!
 trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 50); do [ -L "$link" ] && break; sleep 0.1; done

@@ -1,6 +1,7 @@
 #include "TConnectBarFrame.h"
 
 #include "CQJBus.h"
+#include "PortNames.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -180,6 +181,12 @@ void TConnectBarFrame::SetPortList(const QStringList& ports)
     const QString text = m_portBox->currentText();
     m_portBox->clear();
     m_portBox->addItems(ports);
+    // A user with several adapters tells them apart by maker, serial number or stable name.
+    for (int i = 0; i < m_portBox->count(); ++i) {
+        const QString hint = ports::Hint(m_portBox->itemText(i));
+        if (!hint.isEmpty())
+            m_portBox->setItemData(i, hint, Qt::ToolTipRole);
+    }
     m_portBox->setEditText(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "GatewayFrame.h"
 #include "LinkStatus.h"
+#include "PortNames.h"
 
 #include <QSerialPortInfo>
 #include <QStringList>
@@ -31,10 +32,7 @@ QString CQJBus::FallbackPortList()
 
 void CQJBus::ReadPortList()
 {
-    QStringList names;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports)
-        names << info.portName();
+    const QStringList names = ports::Available();
     m_portList = names.isEmpty() ? FallbackPortList() : names.join(QLatin1Char(','));
 }
 

@@ -1,6 +1,9 @@
 #include "QtSerialIo.h"
 
+#include "PortNames.h"
+
 #include <QDeadlineTimer>
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -10,6 +13,7 @@
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -58,8 +62,15 @@ int QtSerialIo::open(const QString& portName, int baudRate)
 {
     m_port.setPortName(portName);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        const int code = systemErrorFor(m_port.error());
-        m_errorText = systemText(code);
+        int code = systemErrorFor(m_port.error());
+#ifdef Q_OS_UNIX
+        // The port object says "permission" both for a device we may not open and for one
+        // another program holds (its lock); the device's own access rights tell them apart.
+        if (code == EACCES
+            && ::access(QFile::encodeName(ports::DevicePath(portName)).constData(), R_OK | W_OK) == 0)
+            code = EBUSY;
+#endif
+        m_errorText = ports::PlainOpenError(code, systemText(code), portName);
         return code;
     }
     const bool configured = m_port.setBaudRate(baudRate)

@@ -7,6 +7,8 @@
 #include "Numbers.h"
 #include "Shell.h"
 #include "StartupWindows.h"
+#include "TAutoFindingForm.h"
+#include "TIPFindForm.h"
 #include "TPasswordForm.h"
 #include "TSettingsForm.h"
 
@@ -153,7 +155,7 @@ void CDXP::DisconnectNow()
     UpdateControls();
 }
 
-void CDXP::ConnectSerial(const QString& portText, bool /*fromConnectBar*/)
+void CDXP::ConnectSerial(const QString& portText, bool fromConnectBar)
 {
     const QString port = portText.trimmed();
     if (port.isEmpty() || m_connecting)
@@ -165,11 +167,13 @@ void CDXP::ConnectSerial(const QString& portText, bool /*fromConnectBar*/)
     }
     setDemo(false);
     const TSettingsForm& s = *m_settings;
-    if (m_linkState.GatewayConnected() && port.contains(QLatin1Char(':'))) {
+    const bool autoFinding = s.AutoFinding && m_autoFinding;
+    if (m_autoFinding)
+        m_autoFinding->SkipCurrentPort = false;
+    if (!autoFinding && m_linkState.GatewayConnected() && port.contains(QLatin1Char(':'))) {
         AddToMru(GatewayPorts, port);
         FillPortList();
     }
-    // The unit search comes later; until then a failed connect is reported at once.
     QString error;
     const int baud = ui::TextToInt(s.BaudRate);
     const int opened = OnLink([&] {
@@ -177,13 +181,51 @@ void CDXP::ConnectSerial(const QString& portText, bool /*fromConnectBar*/)
         error = m_device->ErrorText();
         return code;
     });
-    if (opened != 0) {
-        UpdateControls();
-        ui::Notice(m_window, QStringLiteral("Can't connect to ") + port + QLatin1Char('\n') + error, kConnect);
+    if (!autoFinding) {
+        if (opened != 0) {
+            UpdateControls();
+            ui::Notice(m_window, QStringLiteral("Can't connect to ") + port + QLatin1Char('\n') + error, kConnect);
+            return;
+        }
+        ++m_generation;
+        CheckUnit();
         return;
     }
-    ++m_generation;
-    CheckUnit();
+
+    if (opened != 0) {
+        m_autoFinding->SkipCurrentPort = true;
+    } else {
+        ++m_generation;
+        const int id = OnLink([this] { return m_device->IdentifyUnit(); });
+        if (id == 0) {
+            CheckUnit();
+            return;
+        }
+        OnLink([this] { return m_device->Close(); });
+        if (id > 0)
+            m_autoFinding->SkipCurrentPort = true;
+    }
+    UnitSearch::Plan plan;
+    plan.ports = m_linkState.PortList().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    plan.bauds = m_settings->CurrentBaudList();
+    // The combination the connect above tried is the port it was given at the settings' rate.
+    plan.currentPort = port;
+    plan.currentBaud = s.BaudRate;
+    plan.timeoutMs = s.Timeout;
+    plan.address = s.Addr;
+    UpdateControls(); // the port panel shows the search, not a stale connection
+    const int result = m_autoFinding->Search(plan, fromConnectBar);
+    if (result == ModalResult::OK) {
+        const UnitSearch::Attempt found = m_autoFinding->Found();
+        m_settings->BaudRate = QString::number(found.baud);
+        emit portTextChanged(found.port);
+        ++m_generation;
+        CheckUnit();
+        return;
+    }
+    UpdateControls();
+    if (result != ModalResult::Cancel)
+        ui::Notice(m_window, QStringLiteral("Can't find unit"), kConnect);
 }
 
 bool CDXP::CheckUnit()
@@ -230,7 +272,7 @@ bool CDXP::CheckUnit()
     return result;
 }
 
-bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
+bool CDXP::ConnectNetwork(const QString& hostText, bool fromConnectBar)
 {
     const QString host = hostText.trimmed();
     if (m_connecting)
@@ -246,16 +288,36 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
         FillHostList();
     }
     bool stopped = false;
+    QString name = host;
+    const int portOverride = SplitHostPort(&name);
+    m_gatewayTcpPort = portOverride > 0 ? portOverride : m_settings->TCPPort;
     ++m_generation; // the gateway connection, if any, goes now
-    if (OnLink([&] { return m_device->SetGateway(host); }) == 1) {
-        // Host names need the lookup window, which comes with the connection dialog.
-        ui::Notice(m_window, QStringLiteral("Can't find site:\n") + host, kConnect);
-        stopped = true;
+    if (OnLink([&] { return m_device->SetGateway(name); }) == 1) {
+        if (!m_ipFind) {
+            ui::Notice(m_window, QStringLiteral("Can't find site:\n") + name, kConnect);
+            stopped = true;
+        } else {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            emit remoteTextChanged(QStringLiteral("Finding site..."));
+            const int found = m_ipFind->Lookup(name, fromConnectBar);
+            QApplication::restoreOverrideCursor();
+            if (found == ModalResult::OK) {
+                const QString address = m_ipFind->Address();
+                OnLink([&] {
+                    m_device->SetGatewayAddress(address);
+                    return 0;
+                });
+            } else {
+                stopped = true;
+                if (found != ModalResult::Cancel)
+                    ui::Notice(m_window, QStringLiteral("Can't find site:\n") + name, kConnect);
+            }
+        }
     }
     bool failed = false;
     if (!stopped && !host.isEmpty()) {
         const QString address = m_linkState.GatewayAddress(); // a failed connect clears it
-        const int tcpPort = m_settings->TCPPort;
+        const int tcpPort = m_gatewayTcpPort;
         // An address that never answers must not hold the panel for the system's minutes;
         // the user may allow more through the time-out setting.
         const int connectLimit = std::max(CQJBus::kConnectTimeoutMs, m_settings->Timeout);
@@ -313,6 +375,20 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
         return false;
     }
     return true;
+}
+
+int CDXP::SplitHostPort(QString* host)
+{
+    const int colon = int(host->lastIndexOf(QLatin1Char(':')));
+    if (colon <= 0)
+        return 0;
+    bool ok = false;
+    const int port = host->mid(colon + 1).trimmed().toInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        return 0; // not a port: the whole text is the host
+    host->truncate(colon);
+    *host = host->trimmed();
+    return port;
 }
 
 void CDXP::StopConnecting()

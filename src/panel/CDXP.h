@@ -27,6 +27,8 @@ class IniFile;
 class QTimer;
 class QWidget;
 class SettingsStore;
+class TAutoFindingForm;
+class TIPFindForm;
 class TSettingsForm;
 
 // What the flows need from the main window: the unit's set-up, one poll, and the connect
@@ -48,6 +50,16 @@ public:
     ~CDXP() override; // closes the port on the link thread, then stops it
     void AttachDevice(CDevice* device);
     void AttachSettings(TSettingsForm* settings) { m_settings = settings; }
+    // The unit search and the name lookup windows the connect flows show.
+    void AttachConnectionWindows(TAutoFindingForm* autoFinding, TIPFindForm* ipFind)
+    {
+        m_autoFinding = autoFinding;
+        m_ipFind = ipFind;
+    }
+    // The TCP port of the gateway connection in force (the settings' unless the host said).
+    int GatewayTcpPort() const { return m_gatewayTcpPort; }
+    // "HOST:PORT" as the host box takes it: the port, when one is given, is taken out of host.
+    static int SplitHostPort(QString* host);
     CDevice& Device() const { return *m_device; }
     // The connection as of the last job on the link thread; what windows show.
     const LinkState& Link() const { return m_linkState; }
@@ -152,6 +164,10 @@ signals:
     void portListChanged(const QStringList& ports);
     // Loaded from settings: the connect bar's port and host texts.
     void connectTextsLoaded(const QString& port, const QString& host);
+    // The status bar's remote panel should say this ("Finding site...").
+    void remoteTextChanged(const QString& text);
+    // The unit search found its unit on this port: the connect bar's port text.
+    void portTextChanged(const QString& port);
     void started();
     // A unit was identified and set up, and reading has started (the data logger may start).
     void unitReady();
@@ -176,6 +192,9 @@ private:
     // Goes up with every connect and disconnect: a caller that waited across one gets -102,
     // not a reply from a link that is gone.
     int m_generation = 0;
+    TAutoFindingForm* m_autoFinding = nullptr;
+    TIPFindForm* m_ipFind = nullptr;
+    int m_gatewayTcpPort = 502;
     bool m_connecting = false;     // a gateway connect waits on the link
     bool m_connectStopped = false; // and the user called it off
     static constexpr int kGatewayWaitMs = 10000; // one wait for a gateway's answer

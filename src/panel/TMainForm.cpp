@@ -66,8 +66,6 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     Settings->SetReadTimer(ReadTimer);
     Settings->SetLockedQuery([this] { return m_session->Locked; });
     Settings->SetSettingsFileQuery([this] { return m_session->SettingsFile; });
-    // The unit search comes with its own window; the stored choice is kept meanwhile.
-    Settings->SetAutoFindingUnavailable(kNotAvailable);
 
     buildMenus();
     buildToolBar();
@@ -96,6 +94,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     resize(size);
 
     wireSession();
+    wireConnectionWindows();
 }
 
 TMainForm::~TMainForm()

@@ -27,9 +27,13 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class SettingsStore;
+class TAutoFindingForm;
 class TBootPForm;
 class TLoggingForm;
 class TConnectBarFrame;
+class TConnectionForm;
+class TIPFindForm;
+class TServerInfoForm;
 class TSettingsForm;
 class TStatusFrame;
 class TzGauge;
@@ -113,6 +117,12 @@ public:
     TSettingsForm* Settings;
     TBootPForm* BootP;
     TLoggingForm* Logging;
+    // Connection windows: the dialog, the unit search, the name lookup, the gateway's info.
+    TConnectionForm* Connection = nullptr;
+    TAutoFindingForm* AutoFinding = nullptr;
+    TIPFindForm* IPFind = nullptr;
+    TServerInfoForm* ServerInfo = nullptr;
+    void ShowConnectionDialog();
 
     static const QString kNotSupported;
     static const QString kNotAvailable;
@@ -130,6 +140,7 @@ private:
     QWidget* buildCentre();
     QWidget* buildPages();
     void wireSession();
+    void wireConnectionWindows();
     void showValues(const LiveValues& v);
     void showIndicators(const LiveValues& v);
     int readOnce();

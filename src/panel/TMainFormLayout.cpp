@@ -126,7 +126,7 @@ void TMainForm::buildMenus()
         return a;
     };
     QMenu* dxp = menuBar()->addMenu(QStringLiteral("&DXP"));
-    ConnectionMenuItem = action(QStringLiteral("ConnectionMenuItem"), QStringLiteral("  &Connection..."), kNotAvailable);
+    ConnectionMenuItem = action(QStringLiteral("ConnectionMenuItem"), QStringLiteral("  &Connection..."), QStringLiteral("Connection"));
     SettingsMenuItem = action(QStringLiteral("SettingsMenuItem"), QStringLiteral("&Settings..."), QStringLiteral("Edit settings"));
     LoadSettingsMenuItem = action(QStringLiteral("LoadSettingsMenuItem"), QStringLiteral("  L&oad Settings..."));
     SaveSettingsMenuItem = action(QStringLiteral("SaveSettingsMenuItem"), QStringLiteral("  Sa&ve Settings"));
@@ -160,7 +160,6 @@ void TMainForm::buildMenus()
         tools->addAction(a);
         a->setEnabled(a == BootPMenuItem || a == LoggingMenuItem); // the other windows come later
     }
-    ConnectionMenuItem->setEnabled(false);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     HelpMenuItem = action(QStringLiteral("HelpMenuItem"), QStringLiteral("&Help"));

@@ -5,6 +5,7 @@
 
 #include "CDevice.h"
 #include "Commands.h"
+#include "TAutoFindingForm.h"
 #include "TBootPForm.h"
 #include "TConnectBarFrame.h"
 #include "TLoggingForm.h"
@@ -99,8 +100,6 @@ void TMainForm::wireSession()
     connect(ConnectBar, &TConnectBarFrame::connectNetworkRequested, this, [&s](const QString& h) { s.ConnectNetwork(h, true); });
     connect(ConnectBar, &TConnectBarFrame::disconnectRequested, this, [&s] { s.Disconnect(); });
     connect(ConnectBar, &TConnectBarFrame::connModeRequested, this, [&s](ConnMode m) { s.SetConnMode(m); });
-    ConnectBar->ModeBtn()->setEnabled(false); // the connection dialog comes later
-    ConnectBar->ModeBtn()->setToolTip(kNotAvailable);
 
     Status->SetContextProvider([this] {
         StatusContext c;
@@ -110,6 +109,7 @@ void TMainForm::wireSession()
         c.connMode = m_session->Mode;
         // Without a gateway the link's list holds the local ports, which is not a gateway's list.
         c.gatewayHasPortList = m_session->Link().GatewayHasPorts();
+        c.unitSearchVisible = AutoFinding && AutoFinding->isVisible();
         return c;
     });
 

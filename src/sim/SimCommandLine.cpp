@@ -38,9 +38,15 @@ QString SimCommandLine::help()
         "                     holding a unit (seed, seed+1, ...); without it a single-unit gateway\n"
         "  --version V        its firmware version, 3 characters (default A07)\n"
         "  --info TEXT        its information text; \\n starts a new line\n"
+        "  --ports N          serial: N ports in one process (links PATH0, PATH1, ...), the\n"
+        "                     pattern repeating every four: no unit; an unsupported unit\n"
+        "                     \"KRN-X\"; the unit described below at 9600 baud only; a KRN-L\n"
+        "                     at the next address at 19200 baud only\n"
         "\n"
         "The unit:\n"
         "  --addr N           QJ Bus address it answers, 1..31 (default 1); others: silence\n"
+        "  --only-baud B      it answers only at this baud rate (requests at another line\n"
+        "                     speed are noise to it)\n"
         "  --name TEXT        unit name it reports (default KRN; KRN-L is also supported,\n"
         "                     any other text makes an unsupported unit)\n"
         "  --size W           rated power: 3000, 5000 or 8000 (default 8000)\n"
@@ -189,6 +195,9 @@ bool SimCommandLine::parse(const QStringList& args, QString* error)
             if (!number(0, 1000000000, &n)) return false;
             fault.kind = SimFault::Kind::SilentAfter;
             fault.param = int(n);
+        } else if (a == QLatin1String("--only-baud")) {
+            if (!number(1, 4000000, &n)) return false;
+            config.onlyBaud = int(n);
         } else if (a == QLatin1String("--quiet")) {
             quiet = true;
         } else {
@@ -216,6 +225,15 @@ bool SimCommandLine::parse(const QStringList& args, QString* error)
                          .arg(mode, faultName, serial ? SimFault::kindNames() : SimGatewayFault::kindNames());
             return false;
         }
+    }
+    if (serial && !gateway.ports.isEmpty()) {
+        long long count = 0;
+        if (gateway.ports.size() != 1 || !toInt(gateway.ports.first(), 1, 64, &count)) {
+            *error = QStringLiteral("--ports: a serial simulator takes a number of ports, 1..64");
+            return false;
+        }
+        serialPorts = int(count);
+        gateway.ports.clear();
     }
     fault.count = gatewayFault.count = faultCount;
     if (!serial && gateway.port == 0)

@@ -20,6 +20,7 @@ struct SimCommandLine {
     int setpoint = 0;      // watts, set before the first request
     bool outputOn = false; // the output already on
     bool quiet = false;
+    int serialPorts = 0;   // serial: this many ports, each with its own unit (0: one port)
 
     // Parses arguments (without the program name). On a usage error returns false with the
     // reason in *error; `--help` returns false with an empty *error.

@@ -19,6 +19,7 @@ struct SimConfig {
     int logLength = 200;                  // samples in the internal log
     std::uint32_t seed = 1;
     int address = 1;                      // QJ Bus address it answers
+    int onlyBaud = 0;                     // answers only at this line speed (0: at any)
     // Fixed reply data for these commands in place of the model's (a unit with a firmware
     // quirk, for example a status block one byte short).
     QMap<int, QByteArray> cannedReplies;

@@ -1,6 +1,7 @@
 #include "SimSerialServer.h"
 
 #include "QJFrame.h"
+#include "SimLineSpeed.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -197,6 +198,8 @@ void SimSerialServer::handleFrame(const std::uint8_t* frame, int size, bool chec
         m_acks.requestArrived(m_rxStart);
         if (head.address != m_model.config().address)
             return; // another unit's request: a unit on a shared line stays quiet
+        if (!sim::hearsAtLineSpeed(m_slave, m_model.config().onlyBaud))
+            return; // sent at another baud rate: noise to this unit
 
         SimFault::Kind fault = SimFault::Kind::None;
         if (m_fault.kind == SimFault::Kind::SilentAfter) {

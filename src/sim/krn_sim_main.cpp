@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "SimCommandLine.h"
 #include "SimGatewayServer.h"
+#include "SimPortSet.h"
 #include "SimSerialServer.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,22 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (cl.serialPorts > 0) {
+        SimPortSet set;
+        if (!set.start(cl.serialPorts, cl.config, cl.linkPath, &error)) {
+            std::fprintf(stderr, "krn-sim: %s\n", qPrintable(error));
+            return 1;
+        }
+        for (int i = 0; i < set.count(); ++i) {
+            set.server(i).setFault(set.port(i).silent ? SimFault{SimFault::Kind::Silent, -1, 0} : cl.fault);
+            set.server(i).withModel(prepare);
+            if (!cl.quiet)
+                std::printf("krn-sim: %s: %s\n", qPrintable(set.server(i).portPath()), qPrintable(set.port(i).description));
+        }
+        std::fflush(stdout);
+        sigwait(&stopSignals, &sig);
+        return 0;
+    }
     SimSerialServer server(cl.config);
     server.setFault(cl.fault);
     server.withModel(prepare);

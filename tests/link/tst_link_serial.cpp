@@ -217,7 +217,9 @@ void TestLinkSerial::openFailureReportsSystemError()
     CDevice device;
     const int code = device.Open(QStringLiteral("/nonexistent/port"), 19200, kTimeoutMs, 1);
     QCOMPARE(code, ENOENT);
-    QCOMPARE(device.ErrorText(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+    // The system's message first, then what it means for the user.
+    QVERIFY2(device.ErrorText().startsWith(QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral(": /nonexistent/port. ")),
+             qPrintable(device.ErrorText()));
     QVERIFY(!device.IsOpen());
     QCOMPARE(device.PortName(), QString());
 
