@@ -28,6 +28,8 @@ class QTimer;
 class QToolButton;
 class SettingsStore;
 class TBootPForm;
+class TScan;
+class TTechKRNForm;
 class TConnectBarFrame;
 class TSettingsForm;
 class TStatusFrame;
@@ -111,6 +113,8 @@ public:
     QTimer* ReadTimer;
     TSettingsForm* Settings;
     TBootPForm* BootP;
+    TScan* Scan;
+    TTechKRNForm* TechKRN;
 
     static const QString kNotSupported;
     static const QString kNotAvailable;
