@@ -96,6 +96,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "scan_step: the scan did not finish (%d points, %s)\n", points, qPrintable(scan.Stat->text()));
         return 1;
     }
+    // Where a step's time goes besides the exchanges: the session's command road (one link
+    // job per command, the status bar's feedback) and the window's drawing.
+    auto timeMs = [](auto&& work) {
+        const auto t = std::chrono::steady_clock::now();
+        work();
+        return microsSince(t) / 1000;
+    };
+    const double viaSession = timeMs([&] {
+        for (int i = 0; i < kSteps * 6; ++i)
+            main.Session().Command(Cmd::ReadVswr);
+    });
+    const double jobs = timeMs([&] {
+        for (int i = 0; i < kSteps * 6; ++i)
+            main.Session().OnLink([&main] { return main.Device().Execute(Cmd::ReadVswr); });
+    });
+    std::printf("1200 commands through the session: %.1f ms; 1200 link jobs of one exchange: %.1f ms\n", viaSession, jobs);
     const double s = medianOf(scans), b = medianOf(bares);
     std::printf("200-step scan through the window: median %.1f ms (%.0f us a step)\n", s / 1000, s / kSteps);
     std::printf("200 x 6 bare exchanges: median %.1f ms (%.0f us a step)\n", b / 1000, b / kSteps);

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,6 +50,7 @@ const QString kPrintTitle = QStringLiteral("KRN Scan File");
 
 constexpr int kBandLow = 1765000;
 constexpr int kBandHigh = 2165000;
+constexpr int kFrameMs = 40; // 25 pictures a second
 
 QByteArray le32(int v)
 {
@@ -240,8 +242,25 @@ void TScan::scan(bool up)
 
     bool failed = false;
     const int rated = m_host.ratedPower();
+    // The frequency label shows every step. The table and the chart, which cost far more to
+    // lay out and draw than a fast link takes for a step, take the new points at most at a
+    // display's useful rate, and always at the end: a scan is paced by the unit, not by
+    // drawing, and looks the same.
+    QLineSeries* series = up ? UpSeries : DownSeries;
+    QList<QPointF> plotted;
+    QStringList pendingLines;
+    QElapsedTimer frame;
+    frame.start();
+    auto showPoints = [&] {
+        if (!pendingLines.isEmpty())
+            Memo1->appendPlainText(pendingLines.join(QLatin1Char('\n')));
+        pendingLines.clear();
+        if (series->count() != plotted.size())
+            series->replace(plotted);
+        frame.restart();
+    };
     qint64 f = up ? Start->value() : Stop->value();
-    while (self && (up ? f <= Stop->value() : f >= Start->value())) {
+    while (up ? f <= Stop->value() : f >= Start->value()) {
         const int hz = static_cast<int>(f);
         const QByteArray at = le32(hz);
         // The start frequency never leaves the window: up, raise the upper limit first; down,
@@ -268,6 +287,7 @@ void TScan::scan(bool up)
         if (!self)
             return;
         if (stepFailed) {
+            showPoints();
             failed = true;
             FLabel->setText(kErrors);
             StartBtn->setChecked(false);
@@ -275,13 +295,14 @@ void TScan::scan(bool up)
             break;
         }
         const scan::Point p = scan::makePoint(hz, value[0], value[1], value[2], rated);
-        Memo1->appendPlainText(scan::line(p));
+        pendingLines << scan::line(p);
+        plotted << QPointF(hz * 0.001, p.tuning);
         FLabel->setText(QString::number(hz) + kHz);
-        (up ? UpSeries : DownSeries)->append(hz * 0.001, p.tuning);
+        if (plotted.size() == 1 || frame.elapsed() >= kFrameMs)
+            showPoints();
         emit stepDone(hz);
         if (!self)
             return;
-        repaint();
         QCoreApplication::processEvents();
         if (!self)
             return;
@@ -291,6 +312,7 @@ void TScan::scan(bool up)
     }
     if (!self)
         return;
+    showPoints();
 
     Stat->setText(StopBtn->isChecked() ? kInterrupted : failed ? kErrors : kFinished);
     StopBtn->setChecked(false);
