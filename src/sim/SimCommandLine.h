@@ -3,6 +3,7 @@
 #include "SimConfig.h"
 #include "SimFault.h"
 #include "SimGatewayServer.h"
+#include "SimModel.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,7 @@ struct SimCommandLine {
     int setpoint = 0;      // watts, set before the first request
     bool outputOn = false; // the output already on
     bool quiet = false;
+    SimModel::DiagnosticReply diagnostics = SimModel::DiagnosticReply::AllPass;
 
     // Parses arguments (without the program name). On a usage error returns false with the
     // reason in *error; `--help` returns false with an empty *error.
