@@ -108,6 +108,7 @@ TScan::TScan(CDXP& session, ToolsHost host, QWidget* parent)
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setTabStopDistance(Memo1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 9);
+    Memo1->setMinimumWidth(Memo1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 48);
 
     FLabel = new QLabel(this);
     FLabel->setObjectName(QStringLiteral("FLabel"));

@@ -183,7 +183,7 @@ TTechKRNForm::TTechKRNForm(CDXP& session, ToolsHost host, QWidget* parent)
         m_lastLinkText = text;
     });
     Memo1->setPlainText(kInstructions.join(QLatin1Char('\n')));
-    resize(520, 420);
+    resize(640, 440);
 }
 
 TTechKRNForm::~TTechKRNForm() = default;
