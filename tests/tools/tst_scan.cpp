@@ -106,19 +106,20 @@ void TestScan::scanEdges_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("stop");
     QTest::addColumn<bool>("connected");
-    QTest::addColumn<bool>("zeroForward");
+    QTest::addColumn<int>("unit"); // 0 as simulated, 1 forward power 0, 2 refuses the upper limit
     QTest::addColumn<bool>("interrupt");
     QTest::addColumn<QList<int>>("points");
     QTest::addColumn<QString>("stat");
     const QList<int> three = {1765000, 1775000, 1785000};
-    QTest::newRow("up, three points") << true << 1765000 << 1785000 << true << false << false << three << "FINISHED";
-    QTest::newRow("down, three points") << false << 1765000 << 1785000 << true << false << false
+    QTest::newRow("up, three points") << true << 1765000 << 1785000 << true << 0 << false << three << "FINISHED";
+    QTest::newRow("down, three points") << false << 1765000 << 1785000 << true << 0 << false
                                         << QList<int>{1785000, 1775000, 1765000} << "FINISHED";
-    QTest::newRow("start above stop") << true << 1900000 << 1800000 << true << false << false << QList<int>{} << "FINISHED";
-    QTest::newRow("forward 0") << true << 1765000 << 1775000 << true << true << false << QList<int>{1765000, 1775000}
+    QTest::newRow("start above stop") << true << 1900000 << 1800000 << true << 0 << false << QList<int>{} << "FINISHED";
+    QTest::newRow("forward 0") << true << 1765000 << 1775000 << true << 1 << false << QList<int>{1765000, 1775000}
                                << "FINISHED";
-    QTest::newRow("link closed") << true << 1765000 << 1785000 << false << false << false << QList<int>{} << "ERRORS";
-    QTest::newRow("interrupted") << false << 1765000 << 1785000 << true << false << true << QList<int>{1785000}
+    QTest::newRow("link closed") << true << 1765000 << 1785000 << false << 0 << false << QList<int>{} << "ERRORS";
+    QTest::newRow("unit refuses") << true << 1765000 << 1785000 << true << 2 << false << QList<int>{} << "ERRORS";
+    QTest::newRow("interrupted") << false << 1765000 << 1785000 << true << 0 << true << QList<int>{1785000}
                                  << "Was interrupted";
 }
 
@@ -128,7 +129,8 @@ void TestScan::scanEdges()
     QFETCH(int, start);
     QFETCH(int, stop);
     QFETCH(bool, connected);
-    QFETCH(bool, zeroForward);
+    QFETCH(int, unit);
+    const bool zeroForward = unit == 1;
     QFETCH(bool, interrupt);
     QFETCH(QList<int>, points);
     QFETCH(QString, stat);
@@ -139,6 +141,8 @@ void TestScan::scanEdges()
         config.cannedReplies[Cmd::ReadForwardPower] = le16(0);
         config.cannedReplies[Cmd::ReadReflectedPower] = le16(3);
     }
+    if (unit == 2)
+        config.cannedReplies[Cmd::SetUpperFrequency] = QByteArray(1, char(Csr::DataOutOfRange));
     Panel p(config);
     p.sim->setManualClock(true);
     if (connected) {
@@ -166,7 +170,7 @@ void TestScan::scanEdges()
 
     QCOMPARE(s.Stat->text(), stat);
     // The end of the scan beeps once; every failed command beeps in the status bar besides.
-    if (connected)
+    if (connected && unit != 2)
         QCOMPARE(ui::BeepCount(), beeps + 1);
     else
         QVERIFY(ui::BeepCount() > beeps);
@@ -174,7 +178,8 @@ void TestScan::scanEdges()
     QVERIFY(!s.StartBtn->isChecked() && !s.DownBtn->isChecked() && !s.StopBtn->isChecked());
     QVERIFY(!s.StopBtn->isEnabled() && s.StartBtn->isEnabled() && s.DownBtn->isEnabled());
     QVERIFY(s.FLabel->text().isEmpty());
-    QCOMPARE(unitWindow(p), before);
+    if (unit != 2)
+        QCOMPARE(unitWindow(p), before);
 
     // The table: the heading, then one line per point.
     const QStringList lines = s.Memo1->toPlainText().split(QLatin1Char('\n'));
@@ -199,6 +204,14 @@ void TestScan::scanEdges()
 
     if (!connected) {
         QVERIFY(p.takeSent().isEmpty());
+        return;
+    }
+    if (unit == 2) {
+        // The whole first step went out, then the scan ended and the window went back.
+        const QList<QByteArray> sent = p.takeSent();
+        QCOMPARE(sent.mid(6, 6), (QList<QByteArray>{cmd(4, le32(1765000)), cmd(5, le32(1765000)), cmd(3, le32(1765000)),
+                                                     cmd(144), cmd(136), cmd(137)}));
+        QCOMPARE(sent.size(), 17);
         return;
     }
     // On the wire: the window read and opened, each step pinned in the order that keeps the
