@@ -422,7 +422,7 @@ std::optional<int> TTechKRNForm::read16(int command, const QByteArray& request, 
         return std::nullopt;
     if (r.size() < 2) {
         if (m_session.Demo)
-            return 0; // nothing is sent in demo mode and the reply is empty
+            return std::nullopt; // nothing is sent in demo mode: nothing new to show
         // Shown and counted like a failed exchange, not taken as a value of 0.
         m_session.ReportFailure(command, LinkStatus::ReadFailed, QStringLiteral("Short reply: %1 of 2 bytes").arg(r.size()));
         return std::nullopt;

@@ -251,6 +251,15 @@ void TestTech::rawReplyFormat()
     f.ExecuteBtn->click();
     QCOMPARE(f.ErrorText->text(), QStringLiteral("Disconnected"));
     QCOMPARE(f.RdBytesText->text(), QStringLiteral("0"));
+
+    // Demo mode: nothing is sent, and nothing failed.
+    c.session().ToggleDemo();
+    QVERIFY(c.session().Demo);
+    const int frames = c.framesSent.load();
+    f.ExecuteBtn->click();
+    QCOMPARE(f.ErrorText->text(), QStringLiteral("OK"));
+    QCOMPARE(f.ReadMemo->toPlainText(), QString());
+    QCOMPARE(c.framesSent.load(), frames);
 }
 
 void TestTech::rawRefusals_data()
