@@ -8,6 +8,8 @@
 #include "TPsw.h"
 #include "TTechKRNForm.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -83,7 +85,21 @@ void TestTech::showReadsTimeoutAndOneAdcReading()
     QVERIFY(c.main->TechMenuItem->isEnabled());
     f.PageControl1->setCurrentWidget(f.QJBusTab);
     c.takeSent();
-    f.show();
+    // The menu item shows the console modally; closed again once it waits for the user.
+    QTimer closer;
+    closer.setInterval(20);
+    bool wasModal = false;
+    QObject::connect(&closer, &QTimer::timeout, &f, [&] {
+        if (f.isVisible() && c.session().LinkWaits() == 0) {
+            wasModal = QApplication::activeModalWidget() == &f;
+            f.reject();
+        }
+    });
+    closer.start();
+    c.main->TechMenuItem->trigger();
+    closer.stop();
+    QVERIFY(wasModal);
+    QVERIFY(!f.isVisible());
     QCOMPARE(f.windowTitle(), QStringLiteral("Technical"));
     QCOMPARE(f.HostTimeoutSpinEdit->value(), 500); // a reply of 50 shows 500
     QCOMPARE(f.PageControl1->currentWidget(), f.GenTab);
@@ -98,7 +114,6 @@ void TestTech::showReadsTimeoutAndOneAdcReading()
     }
     QCOMPARE(c.takeSent(), expected);
     QVERIFY(!f.ADCVal->text().isEmpty());
-    f.close();
 }
 
 void TestTech::averagingSendsTheAccessCodeBeforeEveryTenthReading()
