@@ -112,7 +112,9 @@ TScan::TScan(CDXP& session, ToolsHost host, QWidget* parent)
 
     FLabel = new QLabel(this);
     FLabel->setObjectName(QStringLiteral("FLabel"));
-    FLabel->setMinimumWidth(110);
+    // A fixed size: its text changes every step, and that must not lay the window out again.
+    FLabel->setFixedSize(FLabel->fontMetrics().horizontalAdvance(QStringLiteral("0000000000 Hz")),
+                         FLabel->fontMetrics().height() + 4);
     ErLabel = new QLabel(this);
     ErLabel->setObjectName(QStringLiteral("ErLabel"));
     Stat = new QLabel(this);
