@@ -50,6 +50,7 @@ const QString kPrintTitle = QStringLiteral("KRN Scan File");
 
 constexpr int kBandLow = 1765000;
 constexpr int kBandHigh = 2165000;
+constexpr qint64 kMaxScanFileBytes = 16 << 20;
 constexpr int kFrameMs = 40; // 25 pictures a second
 
 QByteArray le32(int v)
@@ -427,15 +428,22 @@ bool TScan::ReadScanFile(const QString& path)
         ui::Notice(this, QStringLiteral("Can't read ") + path + QLatin1Char('\n') + file.errorString());
         return false;
     }
+    // A scan file is a few kilobytes; anything far larger (or a device that never ends) is
+    // not one, and is not loaded into the window.
+    const QByteArray bytes = file.read(kMaxScanFileBytes + 1);
+    if (bytes.size() > kMaxScanFileBytes) {
+        ui::Notice(this, QStringLiteral("Can't read ") + path + QStringLiteral("\nNot a scan file: larger than %1 MB")
+                             .arg(kMaxScanFileBytes >> 20));
+        return false;
+    }
     QStringList lines;
-    while (!file.atEnd()) {
-        QByteArray raw = file.readLine();
-        if (raw.endsWith('\n'))
-            raw.chop(1);
+    for (QByteArray raw : bytes.split('\n')) {
         if (raw.endsWith('\r'))
             raw.chop(1);
         lines << QString::fromLocal8Bit(raw);
     }
+    if (bytes.endsWith('\n'))
+        lines.removeLast(); // the line end of the last line starts no new one
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     QList<QPointF> points;
     for (const scan::Point& p : scan::plottedPoints(lines))

@@ -314,6 +314,10 @@ void TestScan::saveFailuresSayWhy()
     QVERIFY(!s.ReadScanFile(dir.filePath(QStringLiteral("none.krn"))));
     QVERIFY(p.script.shown().first().text.startsWith(QStringLiteral("Can't read ")));
     QCOMPARE(s.FileSeries->count(), 0);
+    // Nor is something that never ends loaded into the window.
+    p.script.clear();
+    QVERIFY(!s.ReadScanFile(QStringLiteral("/dev/zero")));
+    QCOMPARE(p.script.shown().first().text, QStringLiteral("Can't read /dev/zero\nNot a scan file: larger than 16 MB"));
 }
 
 void TestScan::fileLinesThatDoNotParseAddNothing()
