@@ -11,6 +11,8 @@
 #include "TLoggingForm.h"
 #include "TSettingsForm.h"
 #include "TStatusFrame.h"
+#include "TScan.h"
+#include "TTechKRNForm.h"
 #include "TzGauge.h"
 #include "TzLed.h"
 #include "TzPanelMeter.h"
@@ -63,6 +65,17 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     m_session->AttachSettings(Settings);
     BootP = new TBootPForm(this);
     Logging = new TLoggingForm(*m_session, this);
+    // The technician tools know the unit through the session; what only this window keeps
+    // about it they ask for here.
+    ToolsHost tools;
+    tools.ratedPower = [this] { return m_device->RatedPower; };
+    tools.hasOutputControl = [this] { return m_device->HasOutputControl; };
+    tools.statusBitTime = [this](int bit) { return bit >= 0 && bit < 32 ? StatusBitTime[bit] : QDateTime(); };
+    tools.readInterval = [this] { return ReadTimer->interval(); };
+    tools.clearError = [this] { ClearError(); };
+    tools.configureFromUnit = [this] { ConfigureFromUnit(); };
+    Scan = new TScan(*m_session, tools, this);
+    TechKRN = new TTechKRNForm(*m_session, tools, this);
     Settings->SetReadTimer(ReadTimer);
     Settings->SetLockedQuery([this] { return m_session->Locked; });
     Settings->SetSettingsFileQuery([this] { return m_session->SettingsFile; });

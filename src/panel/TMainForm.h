@@ -30,6 +30,8 @@ class SettingsStore;
 class TAutoFindingForm;
 class TBootPForm;
 class TLoggingForm;
+class TScan;
+class TTechKRNForm;
 class TConnectBarFrame;
 class TConnectionForm;
 class TIPFindForm;
@@ -123,6 +125,8 @@ public:
     TIPFindForm* IPFind = nullptr;
     TServerInfoForm* ServerInfo = nullptr;
     void ShowConnectionDialog();
+    TScan* Scan;
+    TTechKRNForm* TechKRN;
 
     static const QString kNotSupported;
     static const QString kNotAvailable;

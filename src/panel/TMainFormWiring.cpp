@@ -11,6 +11,8 @@
 #include "TLoggingForm.h"
 #include "TSettingsForm.h"
 #include "TStatusFrame.h"
+#include "TScan.h"
+#include "TTechKRNForm.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -94,6 +96,19 @@ void TMainForm::wireSession()
     connect(CopyToClipboardMenuItem, &QAction::triggered, this, &TMainForm::CopyImage);
     connect(ExitMenuItem, &QAction::triggered, this, &QWidget::close);
     connect(BootPMenuItem, &QAction::triggered, BootP, [this] { BootP->exec(); });
+    auto showScan = [this] {
+        Scan->show();
+        Scan->raise();
+        Scan->activateWindow();
+    };
+    connect(ScanBtn, &QToolButton::clicked, this, showScan);
+    connect(ScanMenuItem, &QAction::triggered, this, showScan);
+    connect(TechMenuItem, &QAction::triggered, this, [this] { TechKRN->exec(); });
+    ScanBtn->setToolTip(QStringLiteral("Frequency Scan"));
+    ScanMenuItem->setToolTip(QStringLiteral("Frequency Scan"));
+    ScanMenuItem->setStatusTip(QString());
+    TechMenuItem->setToolTip(QStringLiteral("Technical"));
+    TechMenuItem->setStatusTip(QString());
     connect(Settings, &TSettingsForm::titlesChanged, this, [&s] { s.UpdateTitle(); });
 
     connect(ConnectBar, &TConnectBarFrame::connectSerialRequested, this, [&s](const QString& p) { s.ConnectSerial(p, true); });
@@ -164,6 +179,9 @@ void TMainForm::ShowSessionState()
     DemoMenuItem->setEnabled(!s.Locked && !open && !gatewayPorts);
     ReadTimerBtn->setEnabled(!s.Locked);
     ReadTimerMenuItem->setEnabled(!s.Locked);
+    for (QAction* a : {ScanMenuItem, TechMenuItem})
+        a->setEnabled(!s.Locked);
+    ScanBtn->setEnabled(!s.Locked);
     LockBtn->setChecked(s.Locked);
     LockBtn->setToolTip(s.Locked ? QStringLiteral("Unlock DXP") : QStringLiteral("Lock DXP"));
     LockMenuItem->setText(s.Locked ? QStringLiteral("&Unlock DXP") : QStringLiteral("&Lock DXP..."));

@@ -63,6 +63,8 @@ QString SimCommandLine::help()
         "  --interlock-open   the user-port interlock is open\n"
         "  --setpoint W       start with this set point (default 0)\n"
         "  --output-on        start with the output on\n"
+        "  --diagnostics R    the diagnostic test's reply: pass, fail (some entries fail),\n"
+        "                     zero (no data) or short (a unit without the test)\n"
         "\n"
         "Faults on demand:\n"
         "  --fault KIND       serial: one of %1\n"
@@ -200,6 +202,16 @@ bool SimCommandLine::parse(const QStringList& args, QString* error)
             config.onlyBaud = int(n);
         } else if (a == QLatin1String("--quiet")) {
             quiet = true;
+        } else if (a == QLatin1String("--diagnostics")) {
+            QString reply;
+            if (!value(&reply)) return false;
+            const QStringList replies = {QStringLiteral("pass"), QStringLiteral("fail"), QStringLiteral("zero"),
+                                         QStringLiteral("short")};
+            if (!replies.contains(reply)) {
+                *error = QStringLiteral("--diagnostics: '%1' is not one of %2").arg(reply, replies.join(QLatin1Char(',')));
+                return false;
+            }
+            diagnostics = SimModel::DiagnosticReply(replies.indexOf(reply));
         } else {
             *error = QStringLiteral("unknown argument '%1'").arg(a);
             return false;

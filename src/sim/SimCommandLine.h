@@ -3,6 +3,7 @@
 #include "SimConfig.h"
 #include "SimFault.h"
 #include "SimGatewayServer.h"
+#include "SimModel.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ struct SimCommandLine {
     bool outputOn = false; // the output already on
     bool quiet = false;
     int serialPorts = 0;   // serial: this many ports, each with its own unit (0: one port)
+    SimModel::DiagnosticReply diagnostics = SimModel::DiagnosticReply::AllPass;
 
     // Parses arguments (without the program name). On a usage error returns false with the
     // reason in *error; `--help` returns false with an empty *error.

@@ -161,7 +161,7 @@ std::uint32_t SimModel::statusWord() const
     if (atSetpoint()) w |= AtSetpoint;
     if (m_internalLogOn) w |= InternalLogging;
     if (m_rfRequest && m_interlockOpen) w |= RfWithoutInterlock;
-    if (m_heartbeatMs[0] == 0) w |= HeartbeatTimeoutOff;
+    if (m_heartbeatMs[kHostPort] == 0) w |= HeartbeatTimeoutOff;
     return w | m_extraStatus;
 }
 
@@ -169,6 +169,8 @@ QByteArray SimModel::handle(int command, const QByteArray& data)
 {
     if (const auto canned = m_config.cannedReplies.constFind(command); canned != m_config.cannedReplies.cend())
         return *canned;
+    if (auto service = serviceCommand(command, data))
+        return *service;
     if (command >= 1 && command <= 127)
         return setCommand(command, data);
     return readCommand(command, data);

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 
 class SimModel {
@@ -35,10 +36,26 @@ public:
     void setInterlockOpen(bool open) { m_interlockOpen = open; }
     void setResonance(int hz) { m_resonance = hz; }
 
+    // Technician service levers (SimService.cpp): what the diagnostic test answers, the
+    // firmware checksum, and the heartbeat time-out of each host port.
+    enum class DiagnosticReply { AllPass, SomeFail, AllZero, Short };
+    void setDiagnosticReply(DiagnosticReply reply) { m_diagnosticReply = reply; }
+    void setChecksum(std::uint16_t checksum) { m_checksum = checksum; }
+    std::uint16_t checksum() const { return m_checksum; }
+    int heartbeat(int port) const { return port >= 0 && port < 3 ? m_heartbeatMs[port] : 0; }
+    int hostTimeout10ms() const { return m_hostTimeout10ms; }
+    bool scaledSetpoint() const { return m_scaledSetpoint; }
+    bool continuousTuning() const { return m_continuousTuning; }
+    bool lowBusFaultInactive() const { return m_lowBusFaultInactive; }
+    // The host port this unit is talked to through (the DB9 port of the heartbeat list).
+    static constexpr int kHostPort = 1;
+
     static constexpr int kMinFrequency = 1765000;
     static constexpr int kMaxFrequency = 2165000;
 
 private:
+    // Service commands answered apart from the rest (SimService.cpp); none: not handled there.
+    std::optional<QByteArray> serviceCommand(int command, const QByteArray& data);
     QByteArray setCommand(int command, const QByteArray& data);
     QByteArray readCommand(int command, const QByteArray& data);
     void step(int ms);
@@ -74,7 +91,8 @@ private:
     bool m_scaledSetpoint = false, m_digitalFreq = false, m_continuousTuning = false;
     bool m_lowBusFaultInactive = false, m_internalLogOn = false, m_serviceAccess = false;
     int m_hostTimeout10ms = 50;
-    std::array<int, 3> m_heartbeatMs{0, 0, 0};
+    std::array<int, 3> m_heartbeatMs{0, 0, 5000}; // personality card, DB9 host port, flash host port
+    DiagnosticReply m_diagnosticReply = DiagnosticReply::AllPass;
     std::uint32_t m_extraStatus = 0;
 
     // Identity and history, drawn from the seed

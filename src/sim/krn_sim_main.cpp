@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     auto prepare = [&](SimModel& m) {
         m.setExtraStatusBits(cl.extraStatusBits);
         m.setInterlockOpen(cl.interlockOpen);
+        m.setDiagnosticReply(cl.diagnostics);
         const char setpoint[2] = {char(cl.setpoint & 0xFF), char(cl.setpoint >> 8)};
         m.handle(Cmd::SetSetpoint, QByteArray(setpoint, 2));
         if (cl.outputOn)
