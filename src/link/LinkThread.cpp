@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <chrono>
+#include <thread>
+
 struct LinkThread::Job {
     enum class State { Queued, Running, Done, Dropped };
     std::function<void()> work;
@@ -11,7 +14,24 @@ struct LinkThread::Job {
     // The waiting thread's dispatcher, woken when the job is over; null for a caller that
     // serves no events and waits on the condition variable instead.
     QAbstractEventDispatcher* dispatcher = nullptr;
+    std::atomic<bool> finished{false}; // Done, readable without the lock
 };
+
+namespace {
+// A caller's next command follows its last reply within microseconds, and a quick unit
+// answers within microseconds too; a short poll on both sides saves two sleeps and wake-ups
+// per command. Bounded, so an idle link costs nothing and the window's events wait at most
+// this long.
+constexpr auto kPollBeforeSleep = std::chrono::microseconds(50);
+
+template <typename Ready>
+void pollBriefly(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kPollBeforeSleep;
+    while (!ready() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+} // namespace
 
 LinkThread::LinkThread()
     : m_thread(QThread::create([this] { loop(); }))
@@ -59,10 +79,13 @@ bool LinkThread::submit(std::function<void()> work, Priority priority, bool serv
         if (m_stopping)
             return false;
         (priority == Priority::Operator ? m_operator : m_background).push_back(job);
+        ++m_queued;
     }
     m_wake.notify_one();
 
     ++m_waiting;
+    if (job->dispatcher)
+        pollBriefly([&] { return job->finished.load(std::memory_order_acquire); });
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
@@ -94,6 +117,7 @@ void LinkThread::abandonQueued()
             }
             queue->clear();
         }
+        m_queued = 0;
     }
     m_done.notify_all();
     for (const auto& job : dropped)
@@ -107,6 +131,7 @@ std::shared_ptr<LinkThread::Job> LinkThread::next()
         if (!queue->empty()) {
             auto job = std::move(queue->front());
             queue->pop_front();
+            --m_queued;
             return job;
         }
     }
@@ -117,6 +142,7 @@ void LinkThread::loop()
 {
     for (;;) {
         std::shared_ptr<Job> job;
+        pollBriefly([&] { return m_queued.load(std::memory_order_relaxed) > 0; });
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stopping || !m_operator.empty() || !m_background.empty(); });
@@ -131,6 +157,7 @@ void LinkThread::loop()
             std::lock_guard lock(m_mutex);
             job->state = Job::State::Done;
         }
+        job->finished.store(true, std::memory_order_release);
         m_done.notify_all();
         if (job->dispatcher)
             job->dispatcher->wakeUp();

@@ -8,6 +8,7 @@
 // callers still read as plain sequential code. A handler that runs during that wait may call
 // run() again: its job is queued, and the waits unwind innermost first.
 #include <QPointer>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -53,6 +54,7 @@ private:
     std::deque<std::shared_ptr<Job>> m_background;
     bool m_stopping = false;
     int m_waiting = 0; // touched by callers only
+    std::atomic<int> m_queued{0}; // jobs in the queues, readable without the lock
     // A QThread rather than a bare thread: the serial port object made on it wants an event
     // dispatcher for its notifiers, even though nothing here runs an event loop.
     QThread* m_thread;
