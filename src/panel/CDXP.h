@@ -74,6 +74,8 @@ public:
         QString text;
     };
     Failure LastFailure() const { return m_lastFailure; }
+    // Empties the status bar's error panel, so that it shows only the outcome of what follows.
+    void ClearError() { emit errorCleared(); }
 
     // DeviceSession: the generator object's own commands take the same road.
     bool IsDemo() const override { return Demo; }

@@ -28,6 +28,9 @@ class QTimer;
 class QToolButton;
 class SettingsStore;
 class TBootPForm;
+class InfoPage;
+class LogPage;
+class TuningPage;
 class TConnectBarFrame;
 class TSettingsForm;
 class TStatusFrame;
@@ -106,6 +109,10 @@ public:
     TzScope* zScope1;
     QComboBox *SelCh1, *SelCh2;
     QLabel *Ch1LabelUp, *Ch2LabelUp;
+    // The Info, Tuning and Internal Log tabs are windows of their own on the session.
+    InfoPage* Info;
+    TuningPage* Tuning;
+    LogPage* InternalLog;
     // Foot
     TStatusFrame* Status;
     QTimer* ReadTimer;

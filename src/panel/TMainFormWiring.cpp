@@ -11,6 +11,7 @@
 #include "TStatusFrame.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -133,6 +134,8 @@ void TMainForm::wireSession()
     });
     SetpointEdit->installEventFilter(this);
     SetpointScrollBar->installEventFilter(this);
+    PAlarm->setToolTip(QStringLiteral("Click to show Error code\r\non Info Tab"));
+    PAlarm->installEventFilter(this);
 }
 
 void TMainForm::ShowSessionState()
