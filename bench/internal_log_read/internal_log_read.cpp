@@ -16,11 +16,22 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <functional>
+#include <ctime>
 
 namespace {
+double threadCpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+double g_cpu = 0; // GUI-thread CPU of the last measured run
 constexpr int kSamples = 4000;
+constexpr int kRounds = 5;
 }
 
 int main(int argc, char** argv)
@@ -48,7 +59,8 @@ int main(int argc, char** argv)
     }
     main.ReadTimer->stop();
     TShowLogForm& viewer = *main.InternalLog->Viewer();
-    viewer.show();
+    if (qEnvironmentVariableIsEmpty("KRN_HIDDEN"))
+        viewer.show();
     QApplication::processEvents();
 
     auto bare = [&] {
@@ -62,6 +74,33 @@ int main(int argc, char** argv)
         }
         return microsSince(t);
     };
+    auto entry = [&] {
+        const auto t = std::chrono::steady_clock::now();
+        const double cpu = threadCpuUs();
+        for (int n = 0; n < kSamples; ++n) {
+            const char request[2] = {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
+            main.Session().Command(Cmd::ReadInternalLogSample, QByteArray(request, 2));
+        }
+        g_cpu = threadCpuUs() - cpu;
+        return microsSince(t);
+    };
+    // The floor of a step object: the same commands, one per pass of the event loop, nothing shown.
+    auto stepped = [&] {
+        QEventLoop loop;
+        int n = 0;
+        std::function<void()> next = [&] {
+            const char request[2] = {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
+            main.Session().Command(Cmd::ReadInternalLogSample, QByteArray(request, 2));
+            if (++n < kSamples)
+                QMetaObject::invokeMethod(&loop, next, Qt::QueuedConnection);
+            else
+                loop.quit();
+        };
+        const auto t = std::chrono::steady_clock::now();
+        QMetaObject::invokeMethod(&loop, next, Qt::QueuedConnection);
+        loop.exec();
+        return microsSince(t);
+    };
     bool complete = true;
     auto throughViewer = [&] {
         viewer.Start->setValue(1);
@@ -69,28 +108,43 @@ int main(int argc, char** argv)
         QEventLoop done;
         QObject::connect(&viewer, &TShowLogForm::readFinished, &done, &QEventLoop::quit);
         const auto t = std::chrono::steady_clock::now();
+        const double cpu = threadCpuUs();
         viewer.ReadLogBtn->click();
         if (viewer.IsReading())
             done.exec();
         const double us = microsSince(t);
+        g_cpu = threadCpuUs() - cpu;
         complete &= viewer.PlottedSamples().size() == std::size_t(kSamples);
         return us;
     };
 
-    // Alternate so that load changes hit both sides alike.
-    double bareUs = 0, viewerUs = 0;
-    for (int round = 0; round < 2; ++round) {
-        bareUs += bare();
-        viewerUs += throughViewer();
+    // Alternate so that load changes hit both sides alike; each round gives a ratio of its own
+    // and the median of them is the figure, so one burst of load elsewhere does not decide it.
+    std::vector<double> steppedUs;
+    std::vector<double> bareUs, viewerUs, entryUs, ratios, viewerCpu, entryCpu;
+    for (int round = 0; round < kRounds; ++round) {
+        const double b1 = bare();
+        const double v = throughViewer();
+        viewerCpu.push_back(g_cpu);
+        const double b2 = bare();
+        steppedUs.push_back(stepped());
+        entryUs.push_back(entry());
+        entryCpu.push_back(g_cpu);
+        bareUs.push_back((b1 + b2) / 2);
+        viewerUs.push_back(v);
+        ratios.push_back(v / ((b1 + b2) / 2));
     }
     if (!complete) {
         std::fprintf(stderr, "internal_log_read: the viewer did not read all %d samples\n", kSamples);
         return 1;
     }
-    const int n = 2 * kSamples;
-    std::printf("bare exchange of command 255: %.1f us per sample\n", bareUs / n);
-    std::printf("viewer read (chart, text, paint, input): %.1f us per sample\n", viewerUs / n);
-    std::printf("ratio internal_log_read: %.2f (target <= 1.3)\n", viewerUs / bareUs);
+    std::printf("bare exchange of command 255: median %.1f us per sample\n", medianOf(bareUs) / kSamples);
+    std::printf("the same through the session's command entry: median %.1f us per sample\n", medianOf(entryUs) / kSamples);
+    std::printf("the same, one per pass of the event loop, nothing shown: median %.1f us per sample\n", medianOf(steppedUs) / kSamples);
+    std::printf("viewer read (chart, text, paint, input): median %.1f us per sample\n", medianOf(viewerUs) / kSamples);
+    std::printf("GUI-thread CPU per sample: viewer %.1f us, command entry alone %.1f us\n",
+                medianOf(viewerCpu) / kSamples, medianOf(entryCpu) / kSamples);
+    std::printf("ratio internal_log_read: %.2f (target <= 1.3)\n", medianOf(ratios));
     viewer.close();
     main.Session().OnLink([&main] { return main.Device().Close(); });
     return 0;

@@ -96,6 +96,8 @@ TStatusFrame::TStatusFrame(QWidget* parent)
 void TStatusFrame::setPanelColour(QLabel* panel, const QColor& colour)
 {
     QPalette p = panel->palette();
+    if (p.color(QPalette::Window) == colour && p.color(QPalette::WindowText) == Qt::black)
+        return; // unchanged: no repaint after every command
     p.setColor(QPalette::Window, colour);
     p.setColor(QPalette::WindowText, Qt::black);
     panel->setPalette(p);
@@ -154,8 +156,12 @@ void TStatusFrame::SetCommState(CommState type)
         return; // new traffic does not cut an error display short
     m_commState = type;
     m_commCounter = type == CommState::Error ? kErrorTicks : type == CommState::Traffic ? kTrafficTicks : 0;
+    const int shown = m_shownComm;
     showCommImage(static_cast<int>(type));
-    m_commImage->repaint();
+    // Painted at once, as the caller is about to wait on the link; a picture that stays the
+    // same (traffic after traffic, one exchange after another) needs no painting.
+    if (m_shownComm != shown)
+        m_commImage->repaint();
 }
 
 void TStatusFrame::ShowCommandResult(int status, int command, const QString& errorText)

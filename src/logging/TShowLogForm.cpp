@@ -36,6 +36,10 @@ const QString kChartHint = QStringLiteral(
     "Select bottom-right to upper-left region to unzoom.");
 const QColor kBlue(0, 0, 255);
 const QColor kLime(0, 255, 0);
+// The window is served after every sample, but what it shows is brought up to date ten times a
+// second: a new path through every point so far and the layout of the new text lines would
+// otherwise cost more than the exchange that brought the sample.
+constexpr qint64 kShowEveryMs = 100;
 constexpr int kMaxSample = 4000;
 constexpr int kSampleBytes = 4; // forward and reflected, signed 16-bit each
 
@@ -65,6 +69,9 @@ QSpinBox* range(const QString& name, const QString& hint, int value, QWidget* pa
 TShowLogForm::TShowLogForm(CDXP& session, QWidget* parent)
     : QDialog(parent), m_session(session)
 {
+    m_stepTimer.setSingleShot(true);
+    m_stepTimer.setInterval(0);
+    connect(&m_stepTimer, &QTimer::timeout, this, &TShowLogForm::step);
     setObjectName(QStringLiteral("ShowLogForm"));
     setWindowTitle(kCaption);
     setMinimumSize(484, 290);
@@ -109,6 +116,8 @@ TShowLogForm::TShowLogForm(CDXP& session, QWidget* parent)
     Chart->setToolTip(kChartHint);
     Chart->setBottomAxis(1, 200, 10, QStringLiteral("Sample number"), QStringLiteral("%.0f"));
     Chart->setLeftAxis(0, 8000, 0, QString(), QStringLiteral("%.0f"));
+    // Thousands of points in one-pixel lines: smoothing their edges costs more than it shows.
+    Chart->setRenderHint(QPainter::Antialiasing, false);
     m_fwd = Chart->addLineSeries(QStringLiteral("Fwd"), kBlue);
     m_refl = Chart->addLineSeries(QStringLiteral("Refl"), kLime);
     split->addWidget(Memo1);
@@ -118,9 +127,6 @@ TShowLogForm::TShowLogForm(CDXP& session, QWidget* parent)
     split->setSizes({200, 560});
     column->addWidget(split, 1);
 
-    m_stepTimer.setSingleShot(true);
-    m_stepTimer.setInterval(0);
-    connect(&m_stepTimer, &QTimer::timeout, this, &TShowLogForm::step);
     connect(ReadLogBtn, &QToolButton::clicked, this, &TShowLogForm::ReadLogBtnClick);
     connect(SpeedButton3, &QToolButton::clicked, this, &TShowLogForm::Clear);
     connect(SpeedButton1, &QToolButton::clicked, this, &TShowLogForm::PrintText);
@@ -153,6 +159,14 @@ void TShowLogForm::ReadLogBtnClick()
         Stop->setValue(Start->value());
     Chart->setBottomAxis(Start->value(), Stop->value(), 10, QStringLiteral("Sample number"), QStringLiteral("%.0f"));
     m_next = Start->value();
+    m_sinceShown.invalidate(); // the first sample shows at once
+    scheduleStep();
+}
+
+void TShowLogForm::scheduleStep()
+{
+    // A timer, not a posted event: posted events go before timers, and the main window's read
+    // timer must get its turn between two samples.
     m_stepTimer.start();
 }
 
@@ -188,7 +202,7 @@ void TShowLogForm::step()
     addSample({n, forward, reflected});
     ++m_next;
     if (m_reading)
-        m_stepTimer.start(); // the window repaints and serves input before the next sample
+        scheduleStep(); // the window repaints and serves input before the next sample
     else
         finishRead();
 }
@@ -196,6 +210,7 @@ void TShowLogForm::step()
 void TShowLogForm::finishRead()
 {
     m_stepTimer.stop();
+    showPending();
     Chart->update();
     const bool wasReading = m_reading || !ReadLogBtn->isEnabled() || ReadLogBtn->text() == kStop;
     m_reading = false;
@@ -207,14 +222,37 @@ void TShowLogForm::finishRead()
 
 void TShowLogForm::addSample(const InternalLogFile::Sample& s)
 {
-    m_fwd->append(s.n, s.forward);
-    m_refl->append(s.n, s.reflected);
-    Memo1->appendPlainText(InternalLogFile::Line(s));
+    m_pendingFwd.append(QPointF(s.n, s.forward));
+    m_pendingRefl.append(QPointF(s.n, s.reflected));
+    m_pendingLines.append(InternalLogFile::Line(s));
+    if (!m_sinceShown.isValid() || m_sinceShown.elapsed() >= kShowEveryMs)
+        showPending();
+}
+
+void TShowLogForm::showPending()
+{
+    m_sinceShown.start();
+    if (m_pendingLines.isEmpty())
+        return;
+    // One replace is one update of the chart; appending a list updates it once per point.
+    QList<QPointF> fwd = m_fwd->points();
+    QList<QPointF> refl = m_refl->points();
+    fwd += m_pendingFwd;
+    refl += m_pendingRefl;
+    m_fwd->replace(fwd);
+    m_refl->replace(refl);
+    Memo1->appendPlainText(m_pendingLines.join(QLatin1Char('\n')));
+    m_pendingFwd.clear();
+    m_pendingRefl.clear();
+    m_pendingLines.clear();
 }
 
 void TShowLogForm::Clear()
 {
     ++m_generation;
+    m_pendingFwd.clear();
+    m_pendingRefl.clear();
+    m_pendingLines.clear();
     Chart->clearSeries();
     Memo1->clear();
 }

@@ -4,11 +4,15 @@
 // text; prints, saves and reloads the text; prints, saves and copies the chart.
 //
 // The read is a step object: one exchange per step, then the window repaints and serves
-// input (the Stop click, the main window's read timer), then the next step. It talks to the
-// unit through the session's command entry only.
+// input (the Stop click, the main window's read timer), then the next step; the chart and the
+// text catch up with the samples read ten times a second. It talks to the unit through the
+// session's command entry only.
 #include "InternalLogFile.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointF>
+#include <QStringList>
 #include <QTimer>
 
 class CDXP;
@@ -55,9 +59,11 @@ public slots:
     void done(int result) override; // closing empties the chart and the text
 
 private:
+    void scheduleStep();
     void step();
     void finishRead();
     void addSample(const InternalLogFile::Sample& s);
+    void showPending(); // what was read since the last time goes onto the chart and the text
     void PrintText();
     void SaveTextWithDialog();
     void ReadFileWithDialog();
@@ -71,4 +77,8 @@ private:
     bool m_reading = false;
     int m_next = 0;       // sample number of the next step
     int m_generation = 0; // goes up on every Clear: a reply that was waited for across one is dropped
+    // Samples read but not shown yet, and when the chart and text were last brought up to date.
+    QList<QPointF> m_pendingFwd, m_pendingRefl;
+    QStringList m_pendingLines;
+    QElapsedTimer m_sinceShown;
 };

@@ -171,6 +171,10 @@ private:
     bool m_startPending = true;
     bool m_settingsLoaded = false; // only what was loaded may be saved back over the registry
     bool m_inReadTick = false;
+    // A tick came while another caller waited on the link (a long job between two of its
+    // steps): it is owed, and runs once that caller's wait is over.
+    bool m_tickOwed = false;
+    void payOwedTick();
     // Goes up with every connect and disconnect: a caller that waited across one gets -102,
     // not a reply from a link that is gone.
     int m_generation = 0;

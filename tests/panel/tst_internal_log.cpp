@@ -208,17 +208,17 @@ void TestInternalLog::pollsGoOnBetweenSamples()
 {
     Viewer v(logOf(4000));
     TMainForm& w = *v.p.main;
-    w.ReadTimer->setInterval(10);
+    w.ReadTimer->setInterval(5);
     w.ReadTimer->start();
-    QVERIFY(v.read(1, 400));
+    QVERIFY(v.read(1, 2000));
     w.ReadTimer->stop();
     const QList<QByteArray> sent = v.p.takeSent();
     const qsizetype first = sent.indexOf(cmd(Cmd::ReadInternalLogSample, index16(0)));
-    const qsizetype last = sent.indexOf(cmd(Cmd::ReadInternalLogSample, index16(399)));
+    const qsizetype last = sent.indexOf(cmd(Cmd::ReadInternalLogSample, index16(1999)));
     QVERIFY(first >= 0 && last > first);
     // The main window's polls ran while the log was read, between its samples.
     QVERIFY(sent.mid(first, last - first).contains(cmd(Cmd::ReadStatusBlock)));
-    QCOMPARE(int(v.form->PlottedSamples().size()), 400);
+    QCOMPARE(int(v.form->PlottedSamples().size()), 2000);
 }
 
 void TestInternalLog::savedFileReadsBackTheSamePoints()
