@@ -10,7 +10,9 @@
 #include "TShowLogForm.h"
 #include "TStatusFrame.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QMimeData>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -59,6 +61,7 @@ private slots:
     void pollsGoOnBetweenSamples();
     void savedFileReadsBackTheSamePoints();
     void saveThatFailsSaysWhy();
+    void pictureAndClipboard();
     void recordsWhileTheOutputIsOn();
 
 private:
@@ -185,6 +188,7 @@ void TestInternalLog::startAfterStop()
 void TestInternalLog::stopDuringARead()
 {
     Viewer v(logOf(4000));
+    v.p.sim->setFault({SimFault::Kind::Delay, -1, 3}); // a slow line: the read is still going when Stop comes
     TShowLogForm& f = *v.form;
     f.Start->setValue(1);
     f.Stop->setValue(4000);
@@ -193,6 +197,7 @@ void TestInternalLog::stopDuringARead()
     QVERIFY(f.IsReading());
     QCOMPARE(f.ReadLogBtn->text(), QStringLiteral("Stop"));
     QTRY_VERIFY_WITH_TIMEOUT(f.PlottedSamples().size() >= 5, 60000);
+    QVERIFY(f.IsReading());
     f.ReadLogBtn->click();
     QVERIFY(!f.ReadLogBtn->isEnabled()); // at once, until the loop has noticed
     QVERIFY(done.wait(60000) || done.size() == 1);
@@ -264,6 +269,27 @@ void TestInternalLog::saveThatFailsSaysWhy()
     QVERIFY(notice.text.section(QLatin1Char('\n'), 1).size() > 0); // the system's reason
     QVERIFY(!QFile::exists(path));
     QCOMPARE(int(v.form->PlottedSamples().size()), 10); // nothing else changes
+}
+
+void TestInternalLog::pictureAndClipboard()
+{
+    Viewer v(logOf(30));
+    QVERIFY(v.read(1, 200));
+    QTemporaryDir dir;
+    v.p.script.answerFile(dir.filePath(QStringLiteral("log.bmp")));
+    v.p.script.answerFile(dir.filePath(QStringLiteral("log")));
+    v.form->SavePicBtn->click();
+    v.form->SavePicBtn->click();
+    QCOMPARE(v.p.script.shown().first().text, TShowLogForm::kPictureFilter);
+    QImage bitmap(dir.filePath(QStringLiteral("log.bmp")), "BMP");
+    QVERIFY(!bitmap.isNull());
+    QFile svg(dir.filePath(QStringLiteral("log.svg"))); // the vector picture by default
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QVERIFY(svg.readAll().contains("<svg"));
+    v.form->CopyClbBm->click();
+    QVERIFY(!QApplication::clipboard()->image().isNull());
+    v.form->CopyClip->click();
+    QVERIFY(!QApplication::clipboard()->mimeData()->data(QStringLiteral("image/svg+xml")).isEmpty());
 }
 
 void TestInternalLog::recordsWhileTheOutputIsOn()

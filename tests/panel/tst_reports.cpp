@@ -48,6 +48,7 @@ private slots:
     void faults();
     void alarmLineShowsTheFaults();
     void internalLogTab();
+    void simulatedUnitKeepsItsHistory();
 
 private:
     static void connected(Panel& p)
@@ -284,6 +285,32 @@ void TestReports::internalLogTab()
     p.session().UpdateControls();
     for (QToolButton* b : {log.EnableLogBtn, log.DisableLogBtn, log.ShowLogBtn})
         QVERIFY(b->isEnabled());
+}
+
+void TestReports::simulatedUnitKeepsItsHistory()
+{
+    SimConfig config;
+    SimModel m{config};
+    auto counter = [&](int i) { return le32(m.handle(Cmd::ReadLifeCounter, QByteArray(1, char(i)))); };
+    const std::uint32_t ac = counter(0), rf = counter(1), joules = counter(3), rfEvents = counter(5), lineFaults = counter(8);
+    m.advanceTo(15 * 60 * 1000); // a quarter of an hour with the output off
+    QCOMPARE(counter(0), ac + 1);
+    QCOMPARE(counter(1), rf);
+    QCOMPARE(counter(3), joules);
+    m.handle(Cmd::SetSetpoint, QByteArray("\xE8\x03", 2)); // 1000 W
+    m.handle(Cmd::OutputOn, {});
+    m.advanceTo(30 * 60 * 1000);
+    QCOMPARE(counter(1), rf + 1);
+    QCOMPARE(counter(5), rfEvents + 1);
+    QVERIFY(counter(3) > joules + 800000u); // about 1000 W for 900 s, after the ramp
+    // The older units' totals are the same counters.
+    QCOMPARE(le32(m.handle(Cmd::ReadRfOnTime, {})), counter(1));
+    m.setExtraStatusBits(StatusWord::LineFault);
+    m.advanceTo(30 * 60 * 1000 + 20);
+    QCOMPARE(counter(8), lineFaults + 1);
+    QCOMPARE(m.handle(Cmd::ReadFaultHistory, {}).at(0), '\x02');
+    m.advanceTo(30 * 60 * 1000 + 40); // still there: not a new fault
+    QCOMPARE(counter(8), lineFaults + 1);
 }
 
 QTEST_MAIN(TestReports)
