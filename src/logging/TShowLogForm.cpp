@@ -93,16 +93,24 @@ TShowLogForm::TShowLogForm(CDXP& session, QWidget* parent)
     SavePicBtn = button(QStringLiteral("SavePicBtn"), QStringLiteral("Save Graph"), QStringLiteral("Save Graph as BMP or WMF file"), this);
     CopyClip = button(QStringLiteral("CopyClip"), QStringLiteral("Copy SVG"), QStringLiteral("Copy to Clipboard as WMF"), this);
     CopyClbBm = button(QStringLiteral("CopyClbBm"), QStringLiteral("Copy BMP"), QStringLiteral("Copy to Clipboard as BMP"), this);
+    // The read and its range on the first row; the text's and the chart's own buttons below.
     tools->addWidget(ReadLogBtn);
+    tools->addSpacing(8);
     tools->addWidget(startLabel);
     tools->addWidget(Start);
+    tools->addSpacing(8);
     tools->addWidget(stopLabel);
     tools->addWidget(Stop);
-    tools->addSpacing(8);
-    for (QToolButton* b : {SpeedButton3, SpeedButton1, SpeedButton2, ReadDatFile, PrnBtnChart, SavePicBtn, CopyClip, CopyClbBm})
-        tools->addWidget(b);
     tools->addStretch(1);
+    tools->addWidget(SpeedButton3);
     column->addLayout(tools);
+    auto* files = new QHBoxLayout;
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, ReadDatFile})
+        files->addWidget(b);
+    files->addStretch(1);
+    for (QToolButton* b : {PrnBtnChart, SavePicBtn, CopyClip, CopyClbBm})
+        files->addWidget(b);
+    column->addLayout(files);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     Memo1 = new QPlainTextEdit(split);
