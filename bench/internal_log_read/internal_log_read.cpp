@@ -59,8 +59,7 @@ int main(int argc, char** argv)
     }
     main.ReadTimer->stop();
     TShowLogForm& viewer = *main.InternalLog->Viewer();
-    if (qEnvironmentVariableIsEmpty("KRN_HIDDEN"))
-        viewer.show();
+    viewer.show();
     QApplication::processEvents();
 
     auto bare = [&] {

@@ -69,7 +69,9 @@ QSpinBox* range(const QString& name, const QString& hint, int value, QWidget* pa
 TShowLogForm::TShowLogForm(CDXP& session, QWidget* parent)
     : QDialog(parent), m_session(session)
 {
-    m_stepTimer.setSingleShot(true);
+    // One step each time the event loop comes round: a timer, not posted events, which would go
+    // before timers and keep the main window's read timer waiting. A timer does not fire again
+    // while its step waits on the link.
     m_stepTimer.setInterval(0);
     connect(&m_stepTimer, &QTimer::timeout, this, &TShowLogForm::step);
     setObjectName(QStringLiteral("ShowLogForm"));
@@ -117,6 +119,7 @@ TShowLogForm::TShowLogForm(CDXP& session, QWidget* parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setUndoRedoEnabled(false); // a read-only log: nothing to undo, and no undo record per line
     Memo1->setTabStopDistance(Memo1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8);
     Chart = new ChartView(split);
     Chart->setObjectName(QStringLiteral("Chart"));
@@ -168,13 +171,6 @@ void TShowLogForm::ReadLogBtnClick()
     Chart->setBottomAxis(Start->value(), Stop->value(), 10, QStringLiteral("Sample number"), QStringLiteral("%.0f"));
     m_next = Start->value();
     m_sinceShown.invalidate(); // the first sample shows at once
-    scheduleStep();
-}
-
-void TShowLogForm::scheduleStep()
-{
-    // A timer, not a posted event: posted events go before timers, and the main window's read
-    // timer must get its turn between two samples.
     m_stepTimer.start();
 }
 
@@ -209,10 +205,7 @@ void TShowLogForm::step()
     }
     addSample({n, forward, reflected});
     ++m_next;
-    if (m_reading)
-        scheduleStep(); // the window repaints and serves input before the next sample
-    else
-        finishRead();
+    // The window repaints and serves input (a Stop click, the read timer) before the next step.
 }
 
 void TShowLogForm::finishRead()

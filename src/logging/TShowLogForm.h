@@ -59,7 +59,6 @@ public slots:
     void done(int result) override; // closing empties the chart and the text
 
 private:
-    void scheduleStep();
     void step();
     void finishRead();
     void addSample(const InternalLogFile::Sample& s);
