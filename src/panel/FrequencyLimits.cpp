@@ -296,9 +296,11 @@ void FrequencyLimits::sendAndReadBack()
 void FrequencyLimits::unitChanged()
 {
     m_session.ClearError();
-    // The edits are rewritten in the new unit from what the unit holds, then sent back.
+    // The edits are rewritten in the new unit from what the unit holds, then sent back. The
+    // switch stays usable on a locked panel, but a locked panel sends no settings.
     ReadFrequencyLimits();
-    SendFrequencyLimits();
+    if (!m_session.Locked)
+        SendFrequencyLimits();
 }
 
 void FrequencyLimits::UpdateControlStates(bool locked)

@@ -366,6 +366,11 @@ void TestTuning::lockAndCapabilities()
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
     QVERIFY(t.ReadAllTuningBtn->isEnabled());
     QVERIFY(f.FRdBtn->isEnabled());
+    // The unit switch still rewrites the edits, but sends nothing from a locked panel.
+    p.takeSent();
+    f.MHzRadioButton->click();
+    QCOMPARE(f.UpF->text(), QStringLiteral("2.165000"));
+    QCOMPARE(p.takeSent(), readBack());
     p.session().Locked = false;
     p.session().UpdateControls();
     for (QWidget* w : locked)
