@@ -83,21 +83,26 @@ int main(int argc, char** argv)
         g_cpu = threadCpuUs() - cpu;
         return microsSince(t);
     };
-    // The floor of a step object: the same commands, one per pass of the event loop, nothing shown.
+    // The floor of a step object: the same commands, one per pass of the event loop on a
+    // repeating zero timer as the viewer does it, nothing shown.
     auto stepped = [&] {
         QEventLoop loop;
+        QTimer steps;
+        steps.setInterval(0);
         int n = 0;
-        std::function<void()> next = [&] {
+        QObject::connect(&steps, &QTimer::timeout, &loop, [&] {
             const char request[2] = {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
             main.Session().Command(Cmd::ReadInternalLogSample, QByteArray(request, 2));
-            if (++n < kSamples)
-                QMetaObject::invokeMethod(&loop, next, Qt::QueuedConnection);
-            else
+            if (++n == kSamples) {
+                steps.stop();
                 loop.quit();
-        };
+            }
+        });
         const auto t = std::chrono::steady_clock::now();
-        QMetaObject::invokeMethod(&loop, next, Qt::QueuedConnection);
+        const double cpu = threadCpuUs();
+        steps.start();
         loop.exec();
+        g_cpu = threadCpuUs() - cpu;
         return microsSince(t);
     };
     bool complete = true;
@@ -119,7 +124,7 @@ int main(int argc, char** argv)
 
     // Alternate so that load changes hit both sides alike; each round gives a ratio of its own
     // and the median of them is the figure, so one burst of load elsewhere does not decide it.
-    std::vector<double> steppedUs;
+    std::vector<double> steppedUs, steppedCpu;
     std::vector<double> bareUs, viewerUs, entryUs, ratios, viewerCpu, entryCpu;
     for (int round = 0; round < kRounds; ++round) {
         const double b1 = bare();
@@ -127,6 +132,7 @@ int main(int argc, char** argv)
         viewerCpu.push_back(g_cpu);
         const double b2 = bare();
         steppedUs.push_back(stepped());
+        steppedCpu.push_back(g_cpu);
         entryUs.push_back(entry());
         entryCpu.push_back(g_cpu);
         bareUs.push_back((b1 + b2) / 2);
@@ -141,8 +147,8 @@ int main(int argc, char** argv)
     std::printf("the same through the session's command entry: median %.1f us per sample\n", medianOf(entryUs) / kSamples);
     std::printf("the same, one per pass of the event loop, nothing shown: median %.1f us per sample\n", medianOf(steppedUs) / kSamples);
     std::printf("viewer read (chart, text, paint, input): median %.1f us per sample\n", medianOf(viewerUs) / kSamples);
-    std::printf("GUI-thread CPU per sample: viewer %.1f us, command entry alone %.1f us\n",
-                medianOf(viewerCpu) / kSamples, medianOf(entryCpu) / kSamples);
+    std::printf("GUI-thread CPU per sample: viewer %.1f us, one per pass %.1f us, command entry alone %.1f us\n",
+                medianOf(viewerCpu) / kSamples, medianOf(steppedCpu) / kSamples, medianOf(entryCpu) / kSamples);
     std::printf("ratio internal_log_read: %.2f (target <= 1.3)\n", medianOf(ratios));
     viewer.close();
     main.Session().OnLink([&main] { return main.Device().Close(); });
