@@ -100,6 +100,8 @@ void TStatusFrame::setPanelColour(QLabel* panel, const QColor& colour)
         && panel->palette().color(QPalette::WindowText) == Qt::black)
         return;
     QPalette p = panel->palette();
+    if (p.color(QPalette::Window) == colour && p.color(QPalette::WindowText) == Qt::black)
+        return; // unchanged: no repaint after every command
     p.setColor(QPalette::Window, colour);
     p.setColor(QPalette::WindowText, Qt::black);
     panel->setPalette(p);

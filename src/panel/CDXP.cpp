@@ -436,8 +436,15 @@ void CDXP::ReadTick()
     // A tick that comes while a cycle runs (a message box below runs a nested event loop) or
     // while another caller waits on the link (its sequence must not get a poll in between) is
     // dropped: ticks never pile up and run back to back.
-    if (m_inReadTick || m_link.waiting() > 0)
+    if (m_inReadTick || m_link.waiting() > 0) {
+        // A long job (the internal log read, one exchange per step) waits on the link nearly
+        // all the time, so its waits would swallow every tick and the display would stand
+        // still until it ends; the tick runs right after the wait instead, between two steps.
+        if (!m_inReadTick)
+            m_tickOwed = true;
         return;
+    }
+    m_tickOwed = false;
     m_inReadTick = true;
     const int generation = m_generation;
     const int status = m_flows.ReadCycle();

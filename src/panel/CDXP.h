@@ -86,6 +86,8 @@ public:
         QString text;
     };
     Failure LastFailure() const { return m_lastFailure; }
+    // Empties the status bar's error panel, so that it shows only the outcome of what follows.
+    void ClearError() { emit errorCleared(); }
 
     // DeviceSession: the generator object's own commands take the same road.
     bool IsDemo() const override { return Demo; }
@@ -189,6 +191,10 @@ private:
     bool m_startPending = true;
     bool m_settingsLoaded = false; // only what was loaded may be saved back over the registry
     bool m_inReadTick = false;
+    // A tick came while another caller waited on the link (a long job between two of its
+    // steps): it is owed, and runs once that caller's wait is over.
+    bool m_tickOwed = false;
+    void payOwedTick();
     // Goes up with every connect and disconnect: a caller that waited across one gets -102,
     // not a reply from a link that is gone.
     int m_generation = 0;

@@ -5,6 +5,8 @@
 #include "CDevice.h"
 #include "LinkStatus.h"
 
+#include <QTimer>
+
 int CDXP::OnLink(const std::function<int()>& work, LinkThread::Priority priority)
 {
     int result = LinkStatus::Disconnected;
@@ -24,7 +26,21 @@ int CDXP::OnLink(const std::function<int()>& work, LinkThread::Priority priority
         m_linkState = std::move(state);
         m_linkStateSeq = seq;
     }
+    payOwedTick();
     return ran ? result : LinkStatus::Disconnected;
+}
+
+void CDXP::payOwedTick()
+{
+    if (!m_tickOwed || m_link.waiting() > 0)
+        return;
+    m_tickOwed = false;
+    // After the caller's own handling of its reply: a sequence that goes on waits again first
+    // and the tick is owed again; one that returns to the event loop lets it run.
+    QTimer::singleShot(0, this, [this] {
+        if (m_readTimer->isActive())
+            ReadTick();
+    });
 }
 
 CommandReply CDXP::Command(int command, const QByteArray& request, bool ignoreCsr)

@@ -4,6 +4,8 @@
 #include "Commands.h"
 #include "Numbers.h"
 #include "TMainForm.h"
+#include "LogPage.h"
+#include "TuningPage.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -169,6 +171,7 @@ void TMainForm::UpdateControlStates()
     p.setColor(QPalette::Base, !c ? QApplication::palette().color(QPalette::Button)
                                   : m_pending ? kPendingEdit : QApplication::palette().color(QPalette::Base));
     SetpointEdit->setPalette(p);
-    // The scan window, tuning panel and internal-log controls come with their own windows;
-    // their menu entries stay unavailable until then.
+    Tuning->UpdateControlStates(locked, m_device->HasFactoryDefaults);
+    InternalLog->UpdateControlStates(locked);
+    // The scan window comes with its own window; its menu entries stay unavailable until then.
 }

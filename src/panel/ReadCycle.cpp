@@ -12,6 +12,10 @@
 #include "TzLed.h"
 #include "TzPanelMeter.h"
 #include "TzScope.h"
+#include "FrequencyLimits.h"
+#include "LogPage.h"
+#include "TShowLogForm.h"
+#include "TuningPage.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -102,11 +106,16 @@ int TMainForm::ConfigureFromUnit()
     }
     zScope1->setMax(static_cast<int>(size * 1.1));
     zScope1->setGridYstep(zScope1->max() / 10);
+    InternalLog->Viewer()->SetPowerRange(size);
     if (d.HasOutputControl) {
         SetpointScrollBar->setMaximum(size);
         SetpointScrollBar->setSingleStep(size / 100);
         SetpointScrollBar->setPageStep(size / 10);
     }
+    // What the unit holds of its tuning window and parameters; a unit that cannot tell still
+    // gets its modes read and its first poll.
+    Tuning->FPanel->ReadFrequencyLimits();
+    Tuning->ReadTuning();
     ReadModes();
     ShowModes();
     return ReadCycle();

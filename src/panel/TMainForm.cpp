@@ -17,6 +17,7 @@
 #include "TzLed.h"
 #include "TzPanelMeter.h"
 #include "TzScope.h"
+#include "InfoPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -216,6 +217,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == SetpointScrollBar)
             return setpointKey(key);
+    }
+    if (watched == PAlarm && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The alarm line leads to what the alarm is: the fault report.
+        PageControl1->setCurrentWidget(InfoTab);
+        Info->ShowFaults();
+        return true;
     }
     if (watched == SetpointScrollBar) {
         switch (event->type()) {

@@ -32,6 +32,9 @@ class TBootPForm;
 class TLoggingForm;
 class TScan;
 class TTechKRNForm;
+class InfoPage;
+class LogPage;
+class TuningPage;
 class TConnectBarFrame;
 class TConnectionForm;
 class TIPFindForm;
@@ -113,6 +116,10 @@ public:
     TzScope* zScope1;
     QComboBox *SelCh1, *SelCh2;
     QLabel *Ch1LabelUp, *Ch2LabelUp;
+    // The Info, Tuning and Internal Log tabs are windows of their own on the session.
+    InfoPage* Info;
+    TuningPage* Tuning;
+    LogPage* InternalLog;
     // Foot
     TStatusFrame* Status;
     QTimer* ReadTimer;

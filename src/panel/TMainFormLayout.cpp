@@ -16,6 +16,9 @@
 #include "TzLed.h"
 #include "TzPanelMeter.h"
 #include "TzScope.h"
+#include "InfoPage.h"
+#include "LogPage.h"
+#include "TuningPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -448,21 +451,13 @@ QWidget* TMainForm::buildPages()
     col->addLayout(selectors);
     PageControl1->addTab(ScopeTab, QStringLiteral("Scope"));
 
-    auto placeholder = [](const QString& name) {
-        auto* w = new QWidget;
-        w->setObjectName(name);
-        auto* l = new QVBoxLayout(w);
-        auto* text = new QLabel(kNotAvailable, w);
-        text->setAlignment(Qt::AlignCenter);
-        l->addWidget(text);
-        return w;
-    };
-    InfoTab = placeholder(QStringLiteral("InfoTab"));
-    InfoLabel = new QLabel(QStringLiteral("None"), InfoTab);
-    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
-    static_cast<QVBoxLayout*>(InfoTab->layout())->insertWidget(0, InfoLabel);
-    TuningTab = placeholder(QStringLiteral("TuningTab"));
-    LogTab = placeholder(QStringLiteral("LogTab"));
+    Info = new InfoPage(*m_session);
+    InfoTab = Info;
+    InfoLabel = Info->InfoLabel;
+    Tuning = new TuningPage(*m_session);
+    TuningTab = Tuning;
+    InternalLog = new LogPage(*m_session);
+    LogTab = InternalLog;
     PageControl1->addTab(InfoTab, QStringLiteral("Info"));
     PageControl1->addTab(TuningTab, QStringLiteral("Tuning"));
     PageControl1->addTab(LogTab, QStringLiteral("Internal Log"));

@@ -15,6 +15,7 @@
 #include "TTechKRNForm.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -165,6 +166,8 @@ void TMainForm::wireSession()
     });
     SetpointEdit->installEventFilter(this);
     SetpointScrollBar->installEventFilter(this);
+    PAlarm->setToolTip(QStringLiteral("Click to show Error code\r\non Info Tab"));
+    PAlarm->installEventFilter(this);
 }
 
 void TMainForm::ShowSessionState()

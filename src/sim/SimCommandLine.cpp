@@ -57,7 +57,10 @@ QString SimCommandLine::help()
         "  --no-factory-defaults the unit cannot reset its tuning parameters\n"
         "  --no-internal-log     the unit keeps no internal log\n"
         "  --mac-id N         DeviceNet MAC ID, 0..255 (default 255 = none)\n"
-        "  --log-length N     samples in the internal log (default 200)\n"
+        "  --log-length N     samples already in the internal log at start (default 200)\n"
+        "  --log-samples N    samples the internal log holds, 1..65535 (default 4000); while\n"
+        "                     the log is enabled and the output is on it records one every\n"
+        "                     100 ms until full; enabling it starts a new log\n"
         "  --seed N           seed of the simulation (default 1); same seed, same unit\n"
         "  --status-bits X    extra status word bits, e.g. 0x80 (line fault), 0x20 (overtemp)\n"
         "  --interlock-open   the user-port interlock is open\n"
@@ -171,6 +174,9 @@ bool SimCommandLine::parse(const QStringList& args, QString* error)
         } else if (a == QLatin1String("--log-length")) {
             if (!number(0, 65535, &n)) return false;
             config.logLength = int(n);
+        } else if (a == QLatin1String("--log-samples")) {
+            if (!number(1, 65535, &n)) return false;
+            config.logSamples = int(n);
         } else if (a == QLatin1String("--seed")) {
             if (!number(0, 0xFFFFFFFFLL, &n)) return false;
             config.seed = std::uint32_t(n);

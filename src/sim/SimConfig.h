@@ -16,7 +16,8 @@ struct SimConfig {
     bool factoryDefaults = true;          // the unit resets its tuning parameters on request
     bool internalLog = true;              // the unit keeps an internal tuning log
     int macId = 255;                      // DeviceNet MAC ID; 255 none, 99 not available
-    int logLength = 200;                  // samples in the internal log
+    int logLength = 200;                  // samples in the internal log at start
+    int logSamples = 4000;                // samples the internal log can hold; it fills while on
     std::uint32_t seed = 1;
     int address = 1;                      // QJ Bus address it answers
     int onlyBaud = 0;                     // answers only at this line speed (0: at any)

@@ -42,16 +42,13 @@ QByteArray text(const QByteArray& s, int width)
 } // namespace
 
 SimModel::SimModel(const SimConfig& config)
-    : m_config(config), m_rng(config.seed)
+    : m_config(config), m_rng(config.seed), m_log(config.logSamples, config.logLength, config.size)
 {
     // Resonance somewhere in the middle of the band, away from both edges.
     m_resonance = 1850000 + static_cast<int>(m_rng() % 200001);
     m_serialNumber = 100000 + m_rng() % 900000;
     m_checksum = static_cast<std::uint16_t>(m_rng());
-    for (std::size_t i = 0; i < m_counters.size(); ++i)
-        m_counters[i] = m_rng() % 400000;
-    for (std::size_t i = 0; i < m_faultHistory.size(); ++i)
-        m_faultHistory[i] = i < 3 ? static_cast<std::uint8_t>(1 + m_rng() % 4) : 0;
+    m_reports.draw(m_rng);
     for (auto& d : m_diagnostics)
         d = static_cast<std::uint16_t>(100 + m_rng() % 900);
     resetTuning();
@@ -144,6 +141,9 @@ void SimModel::step(int ms)
         m_frequency = m_lower;
     }
     m_frequency = std::clamp(m_frequency, double(m_lower), double(m_upper));
+    m_reports.advance(ms, outputOn(), forwardPower());
+    m_reports.alarmsNow(statusWord() & StatusWord::AlarmMask);
+    m_log.advance(ms, outputOn(), forwardPower(), reflectedPower());
 }
 
 std::uint32_t SimModel::statusWord() const
@@ -304,7 +304,11 @@ QByteArray SimModel::setCommand(int command, const QByteArray& data)
     case Cmd::SetDigitalFrequencyDisplay: return flag(m_digitalFreq);
     case Cmd::SetContinuousTuning: return flag(m_continuousTuning);
     case Cmd::SetLowBusFaultInactive: return flag(m_lowBusFaultInactive);
-    case Cmd::SetInternalLog: return flag(m_internalLogOn);
+    case Cmd::SetInternalLog: {
+        const QByteArray answer = flag(m_internalLogOn);
+        m_log.setEnabled(m_internalLogOn);
+        return answer;
+    }
     default: return csr(Csr::NotImplemented);
     }
 }
@@ -323,18 +327,18 @@ QByteArray SimModel::readCommand(int command, const QByteArray& data)
     case Cmd::ReadDnMacId: return csr(m_config.macId);
     case Cmd::ReadDnBaudRate: return csr(2);
     case Cmd::ReadDnSoftwareVersion: return QByteArray("2.1");
-    case Cmd::ReadAcOnTime: return le<std::uint32_t>(m_counters[0] + static_cast<std::uint32_t>(m_now / 900000));
-    case Cmd::ReadRfOnTime: return le<std::uint32_t>(m_counters[1]);
-    case Cmd::ReadDeliveredEnergy: return le<std::uint32_t>(m_counters[2]);
+    case Cmd::ReadAcOnTime: return le<std::uint32_t>(m_reports.counter(SimReports::AcOnQuarterHours));
+    case Cmd::ReadRfOnTime: return le<std::uint32_t>(m_reports.counter(SimReports::RfOnQuarterHours));
+    case Cmd::ReadDeliveredEnergy: return le<std::uint32_t>(m_reports.counter(SimReports::DeliveredQuarterKwh));
     case Cmd::ReadLifeCounter: {
         if (!m_config.statusBlock) return unknown;
-        if (data.size() != 1 || static_cast<std::uint8_t>(data[0]) >= m_counters.size())
+        if (data.size() != 1 || static_cast<std::uint8_t>(data[0]) >= 10)
             return unknown;
-        return le<std::uint32_t>(m_counters[static_cast<std::uint8_t>(data[0])]);
+        return le<std::uint32_t>(m_reports.counter(static_cast<std::uint8_t>(data[0])));
     }
     case Cmd::ReadFaultHistory:
         if (!m_config.statusBlock) return unknown;
-        return QByteArray(reinterpret_cast<const char*>(m_faultHistory.data()), 10);
+        return QByteArray(reinterpret_cast<const char*>(m_reports.faultHistory().data()), 10);
     case Cmd::ReadRegulationMode: return csr(m_regulationMode);
     case Cmd::ReadControlMode:
         if (!m_config.statusBlock) return unknown;
@@ -411,14 +415,7 @@ QByteArray SimModel::readCommand(int command, const QByteArray& data)
     }
     case Cmd::ReadInternalLogSample: {
         if (!m_config.internalLog || data.size() != 2) return unknown;
-        const int index = static_cast<int>(readLe(data, 2));
-        if (index >= m_config.logLength)
-            return QByteArray(4, '\0'); // the end of the log reads as two zero powers
-        // A tuning run: power climbs, reflection falls as the unit finds the resonance.
-        const double t = double(index) / std::max(1, m_config.logLength);
-        const int fwd = static_cast<int>(size * 0.6 * std::min(1.0, 4 * t) + 5);
-        const int rfl = static_cast<int>(fwd * 0.4 * std::exp(-6 * t) + (index * 37 % 11));
-        return le<std::int16_t>(static_cast<std::int16_t>(fwd)) + le<std::int16_t>(static_cast<std::int16_t>(rfl));
+        return m_log.sample(static_cast<int>(readLe(data, 2)));
     }
     default: return unknown;
     }

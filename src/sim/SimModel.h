@@ -4,6 +4,8 @@
 // resonance, auto-tuning walks toward it). Deterministic for a given seed and time sequence:
 // time only moves through advanceTo().
 #include "SimConfig.h"
+#include "SimInternalLog.h"
+#include "SimReports.h"
 
 #include <QByteArray>
 #include <array>
@@ -98,7 +100,7 @@ private:
     // Identity and history, drawn from the seed
     std::uint32_t m_serialNumber = 0;
     std::uint16_t m_checksum = 0;
-    std::array<std::uint32_t, 10> m_counters{};
-    std::array<std::uint8_t, 10> m_faultHistory{};
+    SimReports m_reports;
+    SimInternalLog m_log;
     std::array<std::uint16_t, 16> m_diagnostics{};
 };
