@@ -1,4 +1,5 @@
 #include "FrequencyLimits.h"
+#include "SpeedButton.h"
 
 #include "CDXP.h"
 #include "Commands.h"
@@ -49,17 +50,6 @@ QLineEdit* frequencyEdit(const QString& name, QWidget* parent)
     return e;
 }
 
-QToolButton* speedButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(48, 24);
-    return b;
-}
-
 } // namespace
 
 FrequencyLimits::FrequencyLimits(CDXP& session, QWidget* parent)
@@ -77,11 +67,11 @@ FrequencyLimits::FrequencyLimits(CDXP& session, QWidget* parent)
     kHzRadioButton->setChecked(true);
     MHzRadioButton = new QRadioButton(QStringLiteral("MHz"), this);
     MHzRadioButton->setObjectName(QStringLiteral("MHzRadioButton"));
-    SetFBtn = speedButton(QStringLiteral("SetFBtn"), QStringLiteral("Set"), QStringLiteral("Set limits and frequency"), this);
-    FRdBtn = speedButton(QStringLiteral("FRdBtn"), QStringLiteral("Read"), QStringLiteral("Read back limits and frequency"), this);
-    DefBtn = speedButton(QStringLiteral("DefBtn"), QStringLiteral("|<-->|"), QStringLiteral("Set min max limits to defaults"), this);
-    CntBtn = speedButton(QStringLiteral("CntBtn"), QStringLiteral("|->|||<-|"), QStringLiteral("Set all three at center"), this);
-    MidBtn = speedButton(QStringLiteral("MidBtn"), QStringLiteral("|->|<-|"), QStringLiteral("Set start at center"), this);
+    SetFBtn = speedButton(QStringLiteral("SetFBtn"), QStringLiteral("Set"), QStringLiteral("Set limits and frequency"), this, QSize(48, 24));
+    FRdBtn = speedButton(QStringLiteral("FRdBtn"), QStringLiteral("Read"), QStringLiteral("Read back limits and frequency"), this, QSize(48, 24));
+    DefBtn = speedButton(QStringLiteral("DefBtn"), QStringLiteral("|<-->|"), QStringLiteral("Set min max limits to defaults"), this, QSize(48, 24));
+    CntBtn = speedButton(QStringLiteral("CntBtn"), QStringLiteral("|->|||<-|"), QStringLiteral("Set all three at center"), this, QSize(48, 24));
+    MidBtn = speedButton(QStringLiteral("MidBtn"), QStringLiteral("|->|<-|"), QStringLiteral("Set start at center"), this, QSize(48, 24));
 
     auto* grid = new QGridLayout(this);
     const struct { const char* label; QSlider* bar; QLineEdit* edit; } rows[] = {

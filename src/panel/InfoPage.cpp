@@ -1,4 +1,5 @@
 #include "InfoPage.h"
+#include "SpeedButton.h"
 
 #include "CDXP.h"
 #include "CDevice.h"
@@ -15,17 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton* speedButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(80, 26);
-    return b;
-}
 
 // count reply bytes from offset as characters; a zero byte ends the text.
 QString replyText(const CommandReply& reply, int offset, int count)
@@ -57,9 +47,9 @@ InfoPage::InfoPage(CDXP& session, QWidget* parent)
     MemoInfo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     column->addWidget(MemoInfo, 1);
     auto* buttons = new QHBoxLayout;
-    ShowPINBtn = speedButton(QStringLiteral("ShowPINBtn"), QStringLiteral("Configuration"), QStringLiteral("Shows configuration information"), this);
-    ShowTotalsBtn = speedButton(QStringLiteral("ShowTotalsBtn"), QStringLiteral("Statistics"), QStringLiteral("Shows KRN life time statistics"), this);
-    FaultReadButton = speedButton(QStringLiteral("FaultReadButton"), QStringLiteral("Faults"), QStringLiteral("Read fault status of KRN"), this);
+    ShowPINBtn = speedButton(QStringLiteral("ShowPINBtn"), QStringLiteral("Configuration"), QStringLiteral("Shows configuration information"), this, QSize(80, 26));
+    ShowTotalsBtn = speedButton(QStringLiteral("ShowTotalsBtn"), QStringLiteral("Statistics"), QStringLiteral("Shows KRN life time statistics"), this, QSize(80, 26));
+    FaultReadButton = speedButton(QStringLiteral("FaultReadButton"), QStringLiteral("Faults"), QStringLiteral("Read fault status of KRN"), this, QSize(80, 26));
     InfoHelpLabel = new QLabel(QStringLiteral("Click the button to update"), this);
     InfoHelpLabel->setObjectName(QStringLiteral("InfoHelpLabel"));
     buttons->addWidget(ShowPINBtn);

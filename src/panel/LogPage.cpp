@@ -1,4 +1,5 @@
 #include "LogPage.h"
+#include "SpeedButton.h"
 
 #include "CDXP.h"
 #include "Commands.h"
@@ -8,30 +9,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton* speedButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(72, 26);
-    return b;
-}
-
-} // namespace
-
 LogPage::LogPage(CDXP& session, QWidget* parent)
     : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("LogTab"));
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    EnableLogBtn = speedButton(QStringLiteral("EnableLogBtn"), QStringLiteral("Enable"), QStringLiteral("Enable internal log"), this);
-    DisableLogBtn = speedButton(QStringLiteral("DisableLogBtn"), QStringLiteral("Disable"), QStringLiteral("Disable internal log"), this);
-    ShowLogBtn = speedButton(QStringLiteral("ShowLogBtn"), QStringLiteral("Show..."), QStringLiteral("Show internal log"), this);
+    EnableLogBtn = speedButton(QStringLiteral("EnableLogBtn"), QStringLiteral("Enable"), QStringLiteral("Enable internal log"), this, QSize(72, 26));
+    DisableLogBtn = speedButton(QStringLiteral("DisableLogBtn"), QStringLiteral("Disable"), QStringLiteral("Disable internal log"), this, QSize(72, 26));
+    ShowLogBtn = speedButton(QStringLiteral("ShowLogBtn"), QStringLiteral("Show..."), QStringLiteral("Show internal log"), this, QSize(72, 26));
     row->addWidget(EnableLogBtn);
     row->addWidget(DisableLogBtn);
     row->addWidget(ShowLogBtn);

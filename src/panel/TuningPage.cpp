@@ -1,4 +1,5 @@
 #include "TuningPage.h"
+#include "SpeedButton.h"
 
 #include "CDXP.h"
 #include "Commands.h"
@@ -19,17 +20,6 @@ namespace {
 const QString kResetQuestion = QStringLiteral("Are you sure you want to reset\n ALL the tuning parameters?");
 const QString kResetCaption = QStringLiteral("Reset ALL Tuning Parameters");
 const QColor kPendingCaption(0, 0, 255);
-
-QToolButton* speedButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(56, 26);
-    return b;
-}
 
 } // namespace
 
@@ -65,9 +55,9 @@ TuningPage::TuningPage(CDXP& session, QWidget* parent)
     column->addWidget(box);
 
     auto* buttons = new QHBoxLayout;
-    ReadAllTuningBtn = speedButton(QStringLiteral("ReadAllTuningBtn"), QStringLiteral("Read"), QStringLiteral("Read tuning parameters"), this);
-    SendAllTuningBtn = speedButton(QStringLiteral("SendAllTuningBtn"), QStringLiteral("Send"), QStringLiteral("Send tuning parameters"), this);
-    DefaultBtn = speedButton(QStringLiteral("DefaultBtn"), QStringLiteral("Set Factory Default"), QStringLiteral("Set factory default parameters"), this);
+    ReadAllTuningBtn = speedButton(QStringLiteral("ReadAllTuningBtn"), QStringLiteral("Read"), QStringLiteral("Read tuning parameters"), this, QSize(56, 26));
+    SendAllTuningBtn = speedButton(QStringLiteral("SendAllTuningBtn"), QStringLiteral("Send"), QStringLiteral("Send tuning parameters"), this, QSize(56, 26));
+    DefaultBtn = speedButton(QStringLiteral("DefaultBtn"), QStringLiteral("Set Factory Default"), QStringLiteral("Set factory default parameters"), this, QSize(56, 26));
     buttons->addWidget(ReadAllTuningBtn);
     buttons->addWidget(SendAllTuningBtn);
     buttons->addStretch(1);
