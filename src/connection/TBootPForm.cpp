@@ -1,5 +1,7 @@
 #include "TBootPForm.h"
 
+#include "Buttons.h"
+
 #include "SettingsStore.h"
 
 #include <QCloseEvent>
@@ -35,11 +37,7 @@ QLineEdit* edit(const QString& name, const QString& text, const QString& hint, Q
 
 QPushButton* button(const QString& name, const QString& caption, const QString& hint, QWidget* parent)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
+    return ui::namedButton(name, caption, hint, parent);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "TConnectionForm.h"
 
+#include "Buttons.h"
+
 #include "CDevice.h"
 #include "LinkStatus.h"
 #include "MessageBoxes.h"
@@ -70,11 +72,7 @@ public:
 
 QPushButton* makeButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
+    return ui::namedButton(name, caption, hint, parent);
 }
 } // namespace
 

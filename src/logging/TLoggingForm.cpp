@@ -1,5 +1,7 @@
 #include "TLoggingForm.h"
 
+#include "Buttons.h"
+
 #include "CDXP.h"
 #include "CDevice.h"
 #include "LinkStatus.h"
@@ -29,11 +31,7 @@ constexpr int kLeastInterval = 100;
 
 QPushButton* button(const QString& name, const QString& caption, const QString& hint, QWidget* parent)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
+    return ui::namedButton(name, caption, hint, parent);
 }
 } // namespace
 

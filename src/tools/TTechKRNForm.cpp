@@ -1,5 +1,7 @@
 #include "TTechKRNForm.h"
 
+#include "Buttons.h"
+
 #include "Beep.h"
 #include "CDXP.h"
 #include "CDevice.h"
@@ -103,11 +105,7 @@ QByteArray flagByte(bool on) { return QByteArray(1, on ? 1 : 0); }
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {})
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
+    return ui::namedButton(name, caption, hint, parent);
 }
 
 QSpinBox* spin(QWidget* parent, const QString& name, const QString& hint, int min, int max, int step, int value)
