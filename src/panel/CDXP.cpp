@@ -86,7 +86,7 @@ bool CDXP::Start(const QStringList& arguments)
 
 bool CDXP::CanClose()
 {
-    if (Locked && !ui::Ask(m_window, QStringLiteral("DXP is locked. Close DXP anyway?"), QStringLiteral("Close DXP"))) {
+    if (Locked && !ui::Ask(m_window, QStringLiteral("DXP is locked. Close DXP anyway?"), QStringLiteral("Close DXP"), ui::AskDefault::No)) {
         UpdateControls();
         return false;
     }
@@ -117,7 +117,8 @@ bool CDXP::ConfirmDisconnect(const QString& caption)
         outputOn = OnLink([this] { return m_device->IsOutputOn(); }, LinkThread::Priority::Operator);
     if (outputOn <= 0)
         return true;
-    if (ui::Ask(m_window, OutputOnText + QStringLiteral(" !\n") + caption + QStringLiteral(" DXP anyway ?"), caption))
+    // Yes leaves the output running with no panel watching it: Enter must not be enough.
+    if (ui::Ask(m_window, OutputOnText + QStringLiteral(" !\n") + caption + QStringLiteral(" DXP anyway ?"), caption, ui::AskDefault::No))
         return true;
     UpdateControls();
     return false;
@@ -368,6 +369,7 @@ void CDXP::ReadTick()
     } else if (status == LinkStatus::Disconnected) {
         SetReadTimer(false);
         ReadErrorCount = 0;
+        emit readingStopped();
     } else if (status < 0) {
         ++ReadErrorCount;
         const TSettingsForm& s = *m_settings;
@@ -375,6 +377,7 @@ void CDXP::ReadTick()
             SetReadTimer(false);
             const int count = ReadErrorCount;
             ReadErrorCount = 0;
+            emit readingStopped();
             ui::Notice(m_window, QStringLiteral("Read timer is stopped after\n%1 communication errors").arg(count));
         }
     } else {

@@ -153,6 +153,8 @@ signals:
     // Loaded from settings: the connect bar's port and host texts.
     void connectTextsLoaded(const QString& port, const QString& host);
     void started();
+    // The read timer stopped on its own: too many failed cycles, or the port is gone.
+    void readingStopped();
 
 private:
     void finishCommand(int command, int status, const QString& errorText);

@@ -49,7 +49,8 @@ int TMainForm::ReadModes()
 
 void TMainForm::ShowModes()
 {
-    const bool locked = m_session->Locked;
+    // Without a unit a click would only be drawn pressed and send nothing.
+    const bool locked = m_session->Locked || !unitReachable();
     const bool control = m_device->HasOutputControl;
     for (QToolButton* b : {ForwBtn, LoadBtn, ExtBtn})
         b->setEnabled(!locked);
@@ -105,6 +106,19 @@ void TMainForm::SendSetpoint()
     setPending(false);
 }
 
+void TMainForm::ShowUnitSetpoint(const LiveValues& v)
+{
+    if (!v.setpointKnown || m_pending || m_leftButtonOnSetpoint || SetpointScrollBar->isSliderDown())
+        return;
+    // A bar left at 0 while the unit runs at its set point would turn the first "+" into a
+    // cut of the power; it starts from what the unit holds instead.
+    const int value = std::max(0, v.setpoint);
+    setSetpointPosition(value);
+    const QString text = QString::number(value);
+    if (SetpointEdit->text() != text)
+        SetpointEdit->setText(text);
+}
+
 void TMainForm::SetpointScrollBarChange(int value)
 {
     // Keyboard changes go through setpointKey; this is the mouse's way to move the bar.
@@ -156,7 +170,7 @@ void TMainForm::UpdateControlStates()
     ShowModes();
     const bool locked = m_session->Locked;
     const bool control = m_device->HasOutputControl;
-    const bool c = control && !locked;
+    const bool c = control && !locked && unitReachable();
     for (QWidget* w : std::initializer_list<QWidget*>{DCOnBtn, DCOffBtn, SetpointEdit, SetpointBtn, SetpointCheckBox, SetpointScrollBar})
         w->setEnabled(c);
     const QString hint = control ? QString() : kNotSupported;

@@ -46,6 +46,7 @@ int TMainForm::ConfigureFromUnit()
         t = QDateTime();
     ClearError();
     InfoLabel->setText(QString());
+    setPending(false); // a new unit's set point replaces whatever was typed for the last one
     d.HasStatusBlock = d.HasCounters = d.HasOutputControl = d.HasFactoryDefaults = false;
 
     QString model;
@@ -186,7 +187,10 @@ void TMainForm::showValues(const LiveValues& v)
     showIndicators(v);
     showReadouts(v, size);
     updateScope(v, size, m_tuningParameter);
+    ShowUnitSetpoint(v);
     Last = v;
+    if (unitReachable())
+        SetLive(true);
 }
 
 // One read command of the cycle. A reply shorter than its layout would leave bytes of an

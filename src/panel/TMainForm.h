@@ -64,9 +64,17 @@ public:
     int ReadModes();
     void ShowModes();
     void SendSetpoint();
+    // The bar and the edit follow the unit's set point as read, unless the operator has a
+    // value under way (pending or the bar held); nothing is sent.
+    void ShowUnitSetpoint(const LiveValues& v);
     void UpdateControlStates();
     // Every control that follows the session's state (lock, demo, connection).
     void ShowSessionState();
+    // Whether the display shows a unit's current values. It does not while no unit is
+    // connected or after reading stopped for errors: readouts greyed, lamps dark, the scope
+    // frozen under NoDataMark, until the next good cycle.
+    bool ShowsLiveValues() const { return m_live; }
+    void SetLive(bool live);
 
     // Settings section "Main"
     void Exchange(SettingsStore& store);
@@ -106,6 +114,7 @@ public:
     TzScope* zScope1;
     QComboBox *SelCh1, *SelCh2;
     QLabel *Ch1LabelUp, *Ch2LabelUp;
+    QLabel* NoDataMark = nullptr; // over the frozen scope while the values are stale
     // Foot
     TStatusFrame* Status;
     QTimer* ReadTimer;
@@ -152,4 +161,7 @@ private:
     bool m_cycleAgain = false;   // and another was asked for meanwhile
     bool m_leftButtonOnSetpoint = false; // the set point bar acts only under a held left button
     int m_tuningParameter = 0;
+    bool m_live = true; // the display's look; the first SetLive(false) greys it
+    // A unit is there to take commands (or demo mode answers them).
+    bool unitReachable() const;
 };

@@ -84,6 +84,11 @@ QLabel* readout(const QString& name, const QString& text, QWidget* parent)
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::white);
+    // The digits' own colour too: a dark desktop's light text on this white box is unreadable.
+    p.setColor(QPalette::WindowText, Qt::black);
+    // Disabled means no current value (no unit, or reading stopped): grey box, dimmed digits.
+    p.setColor(QPalette::Disabled, QPalette::Window, kFace);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
     l->setPalette(p);
     QFont f = l->font();
     f.setBold(true);
@@ -419,6 +424,16 @@ QWidget* TMainForm::buildPages()
     labels->addWidget(Ch1LabelUp, 0, Qt::AlignTop);
     labels->addWidget(Ch2LabelUp, 0, Qt::AlignTop);
     labels->addStretch(1);
+    NoDataMark = new QLabel(QStringLiteral("no data"), zScope1);
+    NoDataMark->setObjectName(QStringLiteral("NoDataMark"));
+    NoDataMark->setFont(bold);
+    QPalette pm = NoDataMark->palette();
+    pm.setColor(QPalette::WindowText, QColor(255, 255, 255));
+    NoDataMark->setPalette(pm);
+    NoDataMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    NoDataMark->hide(); // shown while the values are stale
+    NoDataMark->setToolTip(QStringLiteral("The trace stands still: no unit is being read"));
+    labels->addWidget(NoDataMark, 0, Qt::AlignTop);
     col->addWidget(zScope1, 1);
     const QStringList sources{QStringLiteral("Forward Power"), QStringLiteral("Reflected Power"),
                               QStringLiteral("Load Power"), QStringLiteral("Tuning Parameter"),

@@ -33,6 +33,10 @@ void TMainForm::wireSession()
         ReadTimerMenuItem->setChecked(on);
     });
     connect(&s, &CDXP::valuesRead, this, &TMainForm::showValues);
+    connect(&s, &CDXP::readingStopped, this, [this] {
+        SetLive(false);
+        UpdateControlStates(); // a port that went away takes the output controls with it
+    });
     connect(&s, &CDXP::commandStarted, Status, [this] { Status->SetCommState(CommState::Traffic); });
     connect(&s, &CDXP::commandFinished, Status, [this](int command, int status, const QString& text) {
         if (status < 0)
@@ -151,6 +155,8 @@ void TMainForm::ShowSessionState()
     LockBtn->setToolTip(s.Locked ? QStringLiteral("Unlock DXP") : QStringLiteral("Lock DXP"));
     LockMenuItem->setText(s.Locked ? QStringLiteral("&Unlock DXP") : QStringLiteral("&Lock DXP..."));
     LockMenuItem->setChecked(s.Locked);
+    if (!unitReachable())
+        SetLive(false);
     ConnectBar->UpdateBar(s.Mode, s.Locked, d);
     Status->ShowConnection(s.Mode, s.Demo, d);
     UpdateControlStates();

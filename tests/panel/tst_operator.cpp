@@ -1,0 +1,248 @@
+// What keeps an operator at a live generator safe: the set point controls start from the
+// unit's set point, risky questions default to No, and stale values never look live.
+#include "PanelFixture.h"
+
+#include "Commands.h"
+#include "TzGauge.h"
+#include "TzLed.h"
+#include "TzScope.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+QByteArray le16(int v)
+{
+    const char bytes[2] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
+    return QByteArray(bytes, 2);
+}
+bool sentCommand(const QList<QByteArray>& sent, int command)
+{
+    for (const QByteArray& f : sent)
+        if (!f.isEmpty() && static_cast<std::uint8_t>(f[0]) == command)
+            return true;
+    return false;
+}
+void setUnitSetpoint(Panel& p, int watts)
+{
+    p.sim->withModel([&](SimModel& m) { return m.handle(Cmd::SetSetpoint, le16(watts)); });
+}
+} // namespace
+
+class TestOperator : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { forgetStoredSettings(); }
+    void setpointControlsStartFromTheUnit_data();
+    void setpointControlsStartFromTheUnit();
+    void setpointFollowsReadsButNotOverTypedValue();
+    void riskyQuestionsDefaultToNo_data();
+    void riskyQuestionsDefaultToNo();
+    void displayStateByConnection_data();
+    void displayStateByConnection();
+};
+
+void TestOperator::setpointControlsStartFromTheUnit_data()
+{
+    QTest::addColumn<bool>("statusBlock");
+    QTest::addColumn<int>("macId");
+    QTest::addColumn<int>("unitSetpoint");
+    QTest::newRow("status block unit") << true << 255 << 1500;
+    QTest::newRow("older unit, set point as parameter 17") << false << 100 << 1500;
+    QTest::newRow("unit at 0 W") << true << 255 << 0;
+}
+
+void TestOperator::setpointControlsStartFromTheUnit()
+{
+    QFETCH(bool, statusBlock);
+    QFETCH(int, macId);
+    QFETCH(int, unitSetpoint);
+    SimConfig config;
+    config.size = 5000;
+    config.statusBlock = statusBlock;
+    config.macId = macId;
+    Panel p(config);
+    p.sim->setManualClock(true);
+    setUnitSetpoint(p, unitSetpoint);
+    p.connect();
+    TMainForm& w = *p.main;
+    QVERIFY(w.ReadTimer->isActive());
+    w.ReadTimer->stop();
+    QVERIFY(w.SetpointScrollBar->isEnabled());
+    QCOMPARE(w.SetpointScrollBar->maximum(), 5000);
+    QCOMPARE(w.SetpointScrollBar->value(), unitSetpoint);
+    QCOMPARE(w.SetpointEdit->text(), QString::number(unitSetpoint));
+    QCOMPARE(w.Goal->text(), QString::number(unitSetpoint));
+    // Learning the set point sent nothing to the unit.
+    QVERIFY(!sentCommand(p.takeSent(), Cmd::SetSetpoint));
+    QCOMPARE(p.sim->withModel([](SimModel& m) { return m.setpoint(); }), unitSetpoint);
+
+    // One step up from there is a step up, not a cut to the bottom of the bar.
+    w.SetpointScrollBar->setFocus();
+    QTest::keyClick(w.SetpointScrollBar, Qt::Key_Right);
+    QCOMPARE(p.sim->withModel([](SimModel& m) { return m.setpoint(); }), unitSetpoint + 50);
+    QCOMPARE(w.SetpointEdit->text(), QString::number(unitSetpoint + 50));
+}
+
+void TestOperator::setpointFollowsReadsButNotOverTypedValue()
+{
+    SimConfig config;
+    config.size = 5000;
+    Panel p(config);
+    p.sim->setManualClock(true);
+    setUnitSetpoint(p, 1000);
+    p.connect();
+    TMainForm& w = *p.main;
+    w.ReadTimer->stop();
+    QCOMPARE(w.SetpointEdit->text(), QStringLiteral("1000"));
+
+    // Changed at the unit (its user port, another host): the controls follow on the next read.
+    setUnitSetpoint(p, 2500);
+    p.takeSent();
+    QCOMPARE(w.ReadCycle(), 0);
+    QCOMPARE(w.SetpointEdit->text(), QStringLiteral("2500"));
+    QCOMPARE(w.SetpointScrollBar->value(), 2500);
+    QVERIFY(!sentCommand(p.takeSent(), Cmd::SetSetpoint));
+
+    // A value the operator typed and has not sent yet stays as typed.
+    w.SetpointEdit->setFocus();
+    w.SetpointEdit->selectAll();
+    QTest::keyClicks(w.SetpointEdit, QStringLiteral("3000"));
+    setUnitSetpoint(p, 2000);
+    QCOMPARE(w.ReadCycle(), 0);
+    QCOMPARE(w.SetpointEdit->text(), QStringLiteral("3000"));
+    QCOMPARE(w.Goal->text(), QStringLiteral("2000"));
+    QVERIFY(!sentCommand(p.takeSent(), Cmd::SetSetpoint));
+    // Sent, the bar and edit follow the unit again.
+    QTest::keyClick(w.SetpointEdit, Qt::Key_Return);
+    QCOMPARE(p.sim->withModel([](SimModel& m) { return m.setpoint(); }), 3000);
+    setUnitSetpoint(p, 1200);
+    QCOMPARE(w.ReadCycle(), 0);
+    QCOMPARE(w.SetpointEdit->text(), QStringLiteral("1200"));
+}
+
+void TestOperator::riskyQuestionsDefaultToNo_data()
+{
+    QTest::addColumn<QString>("flow");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("disconnect while RF is on") << "disconnect" << "Disconnect" << "RF is On !\nDisconnect DXP anyway ?";
+    QTest::newRow("reconnect while RF is on") << "reconnect" << "Reconnect" << "RF is On !\nReconnect DXP anyway ?";
+    QTest::newRow("close while RF is on") << "close" << "Disconnect and close" << "RF is On !\nDisconnect and close DXP anyway ?";
+    QTest::newRow("close while locked") << "locked" << "Close DXP" << "DXP is locked. Close DXP anyway?";
+}
+
+void TestOperator::riskyQuestionsDefaultToNo()
+{
+    QFETCH(QString, flow);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    Panel p;
+    p.connect();
+    p.main->ReadTimer->stop();
+    if (flow == QLatin1String("locked")) {
+        p.session().Locked = true;
+    } else {
+        QCOMPARE(p.session().Command(Cmd::OutputOn).status, 0);
+    }
+    p.script.clear();
+    if (flow == QLatin1String("disconnect"))
+        QVERIFY(!p.session().Disconnect());
+    else if (flow == QLatin1String("reconnect"))
+        p.session().ConnectSerial(p.sim->portPath(), true);
+    else
+        QVERIFY(!p.main->close());
+    const auto shown = p.script.shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, QStringLiteral("ask"));
+    QCOMPARE(shown[0].caption, caption);
+    QCOMPARE(shown[0].text, text);
+    QVERIFY(shown[0].defaultNo);
+    // The scripted No (what Enter now gives) keeps the unit connected.
+    QVERIFY(p.device().IsOpen());
+    QVERIFY(p.main->isVisible());
+}
+
+void TestOperator::displayStateByConnection_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<bool>("buttons"); // ON, OFF and the mode buttons usable
+    QTest::newRow("never connected") << "start" << false << false;
+    QTest::newRow("connected and reading") << "reading" << true << true;
+    QTest::newRow("disconnected after reading") << "disconnected" << false << false;
+    QTest::newRow("reading stopped for errors") << "errors" << false << true;
+    QTest::newRow("port gone under the panel") << "gone" << false << false;
+    QTest::newRow("demo mode, one cycle") << "demo" << true << true;
+}
+
+void TestOperator::displayStateByConnection()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, live);
+    QFETCH(bool, buttons);
+    Panel p;
+    p.sim->setManualClock(true);
+    TMainForm& w = *p.main;
+    const QColor face = w.style()->standardPalette().color(QPalette::Button);
+    const QColor lime(0, 255, 0);
+    if (state != QLatin1String("start") && state != QLatin1String("demo")) {
+        w.Settings->MaxReadErrors = 2;
+        p.connect();
+        QVERIFY(w.ShowsLiveValues());
+        w.ReadTimer->stop();
+    }
+    if (state == QLatin1String("disconnected")) {
+        p.session().Disconnect();
+    } else if (state == QLatin1String("errors")) {
+        w.ReadTimer->start();
+        p.sim->setFault({SimFault::Kind::Silent, -1, 0});
+        p.session().ReadTick();
+        p.session().ReadTick();
+        QVERIFY(!w.ReadTimer->isActive());
+        p.sim->clearFault();
+    } else if (state == QLatin1String("gone")) {
+        w.ReadTimer->start();
+        p.closePort();
+        p.session().ReadTick();
+        QVERIFY(!w.ReadTimer->isActive());
+    } else if (state == QLatin1String("demo")) {
+        w.DemoMenuItem->trigger();
+        QVERIFY(p.session().Demo);
+        w.ReadCycle();
+    }
+
+    QCOMPARE(w.ShowsLiveValues(), live);
+    for (QWidget* r : std::initializer_list<QWidget*>{w.FPWRDig, w.ReflectedDig, w.LoadDig, w.Goal, w.FreqLabel, w.GAMMA, w.VSWR})
+        QVERIFY2(r->isEnabled() == live, qPrintable(r->objectName()));
+    QCOMPARE(w.NoDataMark->isVisible(), !live);
+    if (!live) {
+        // Lamps dark, indicators in the face colour: "Interlock Closed" is not green.
+        for (TzLed* l : {w.FMLed, w.LMLed, w.FixedLed, w.FixedFreqzLed})
+            QVERIFY2(!l->isLit(), qPrintable(l->objectName()));
+        for (QLabel* l : {w.PRFON, w.PInterlock, w.PAlarm, w.AtSP, w.RFReq})
+            QCOMPARE(l->palette().color(QPalette::Window), face);
+    } else if (state == QLatin1String("reading")) {
+        QCOMPARE(w.PInterlock->palette().color(QPalette::Window), lime);
+        QVERIFY(w.FMLed->isLit());
+    }
+    for (QToolButton* b : {w.ForwBtn, w.LoadBtn, w.ExtBtn})
+        QVERIFY2(b->isEnabled() == buttons, qPrintable(b->objectName()));
+    if (state != QLatin1String("start") && state != QLatin1String("demo")) {
+        // The unit has output control: its own buttons follow the connection.
+        for (QWidget* b : std::initializer_list<QWidget*>{w.DCOnBtn, w.DCOffBtn, w.DXPControlBtn, w.SetpointBtn})
+            QVERIFY2(b->isEnabled() == buttons, qPrintable(b->objectName()));
+    }
+    // A click on ON without a unit is not left drawn pressed.
+    if (!buttons) {
+        QTest::mouseClick(w.DCOnBtn, Qt::LeftButton);
+        QVERIFY(!w.DCOnBtn->isChecked());
+    }
+}
+
+QTEST_MAIN(TestOperator)
+#include "tst_operator.moc"
