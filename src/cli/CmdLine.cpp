@@ -46,6 +46,8 @@ QString CmdLine::usage()
         "  BYTE            request data bytes, decimal 0..255 (at most 255 of them)\n"
         "  identify        read the unit's name and size and print its model\n"
         "  info            print the gateway's information text\n"
+        "  --help          this text\n"
+        "  --version       the program's version\n"
         "\n"
         "Exit status: 0 success, 1 the unit refused (CSR) or is not a supported type,\n"
         "2 link failure, 64 usage error.\n");
@@ -73,6 +75,10 @@ bool CmdLine::parse(const QStringList& args, QString* error)
         };
         if (a == QLatin1String("--help") || a == QLatin1String("-h"))
             return false;
+        if (a == QLatin1String("--version")) {
+            showVersion = true;
+            return false;
+        }
         if (a == QLatin1String("--port")) {
             if (i + 1 >= args.size()) {
                 *error = QStringLiteral("--port needs a value");

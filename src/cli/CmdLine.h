@@ -18,8 +18,10 @@ struct CmdLine {
     bool info = false;     // the gateway's information text
     int command = 0;
     std::vector<std::uint8_t> data;
+    bool showVersion = false; // --version: print the program's version and stop
 
-    // False with *error set on a usage error; false with an empty *error for --help.
+    // False with *error set on a usage error; false with an empty *error for --help and
+    // --version (the latter with showVersion set).
     bool parse(const QStringList& args, QString* error);
     static QString usage();
 };

@@ -2,6 +2,7 @@
 #include "CDevice.h"
 #include "CGetHostByName.h"
 #include "CmdLine.h"
+#include "KrnVersion.h"
 #include "ReplyFormat.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,10 @@ int main(int argc, char** argv)
     CmdLine cl;
     QString error;
     if (!cl.parse(args, &error)) {
+        if (error.isEmpty() && cl.showVersion) {
+            std::printf("krn-cmd %s\n", krn::kVersion);
+            return ExitOk;
+        }
         if (error.isEmpty()) {
             print(CmdLine::usage());
             return ExitOk;

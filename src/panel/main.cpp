@@ -1,12 +1,14 @@
 // krn-dxp: the virtual front panel.
 #include "CDXP.h"
 #include "GuardedApplication.h"
+#include "KrnVersion.h"
 #include "TConnectBarFrame.h"
 #include "TMainForm.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -22,14 +24,34 @@ const char* const kUsage =
     "  --connect-network HOST   connect to this network gateway right after start-up\n"
     "                           (\"Local gateway\" or a dotted IPv4 address)\n"
     "  --help                   this text\n"
-    "  --version                the product identifier\n"
+    "  --version                the program's version and the product identifier\n"
     "\n"
     "Without --connect the panel starts disconnected.\n";
+
+// --help and --version answer before the application is made: they must work where no
+// display can be opened (a terminal over ssh, a packaging script), and making a widget
+// application there aborts. Returns the exit status, or -1 to go on.
+int answerWithoutDisplay(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("krn-dxp %s (KRN DXP %s)\n", krn::kVersion, qPrintable(CDXP::ProductId));
+            return 0;
+        }
+    }
+    return -1;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int exit = answerWithoutDisplay(argc, argv); exit >= 0)
+        return exit;
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KrnDxp"));
     QStringList args = QApplication::arguments();
@@ -39,14 +61,6 @@ int main(int argc, char** argv)
     QStringList files;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == QLatin1String("--version")) {
-            std::printf("KRN DXP %s\n", qPrintable(CDXP::ProductId));
-            return 0;
-        }
         if ((a == QLatin1String("--connect") || a == QLatin1String("--connect-network")) && i + 1 < args.size()) {
             (a == QLatin1String("--connect") ? port : host) = args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {

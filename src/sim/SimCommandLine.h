@@ -20,9 +20,11 @@ struct SimCommandLine {
     int setpoint = 0;      // watts, set before the first request
     bool outputOn = false; // the output already on
     bool quiet = false;
+    bool showVersion = false; // --version: print the program's version and stop
 
     // Parses arguments (without the program name). On a usage error returns false with the
-    // reason in *error; `--help` returns false with an empty *error.
+    // reason in *error; `--help` and `--version` return false with an empty *error (the
+    // latter with showVersion set).
     bool parse(const QStringList& args, QString* error);
     static QString help();
 };
