@@ -86,6 +86,8 @@ public:
 
     bool Start(const QStringList& arguments);
     bool CanClose();
+    // The close for a stop signal: reading stopped, port closed, settings saved; no question.
+    void CloseWithoutQuestions();
     void ConnectSerial(const QString& port, bool fromConnectBar);
     bool ConnectNetwork(const QString& host, bool fromConnectBar);
     // Calls off a gateway connect under way (the button that started it says "Stop").

@@ -182,9 +182,21 @@ void TMainForm::showEvent(QShowEvent* event)
     SelCh2->setCurrentIndex(1);
 }
 
+void TMainForm::CloseWithoutQuestions()
+{
+    if (m_closedWithoutQuestions)
+        return;
+    m_closedWithoutQuestions = true;
+    m_session->CloseWithoutQuestions();
+    close();
+    // Every event loop ends, those of open dialogs and message boxes too (they return as
+    // cancelled), so the program ends even with a question on the screen.
+    QCoreApplication::exit(0);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (m_session->CanClose())
+    if (m_closedWithoutQuestions || m_session->CanClose())
         event->accept();
     else
         event->ignore();

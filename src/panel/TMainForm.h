@@ -76,6 +76,10 @@ public:
     bool ShowsLiveValues() const { return m_live; }
     void SetLive(bool live);
 
+    // Closes the panel without a question (a stop signal from the system): the port is closed
+    // and the settings saved, then every open dialog and the window go.
+    void CloseWithoutQuestions();
+
     // Settings section "Main"
     void Exchange(SettingsStore& store);
     void SetCaptionText(const QString& title);
@@ -162,6 +166,7 @@ private:
     bool m_leftButtonOnSetpoint = false; // the set point bar acts only under a held left button
     int m_tuningParameter = 0;
     bool m_live = true; // the display's look; the first SetLive(false) greys it
+    bool m_closedWithoutQuestions = false;
     // A unit is there to take commands (or demo mode answers them).
     bool unitReachable() const;
 };

@@ -2,6 +2,7 @@
 #include "CDXP.h"
 #include "GuardedApplication.h"
 #include "KrnVersion.h"
+#include "StopSignals.h"
 #include "TConnectBarFrame.h"
 #include "TMainForm.h"
 
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
     }
 
     TMainForm main(files);
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::arrived, &main, [&main] { main.CloseWithoutQuestions(); });
     main.show();
     // After start-up has run (it runs when the window is first shown), connect as the connect
     // bar's buttons would.

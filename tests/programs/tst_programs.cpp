@@ -1,10 +1,17 @@
 // Every program answers --help and --version with no display at all, with the one version
-// number of the build.
+// number of the build; the panel closes in order on a stop signal.
+#include "CDevice.h"
+#include "Commands.h"
 #include "KrnVersion.h"
+#include "SimSerialServer.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 // As on a terminal over ssh or in a packaging script: no display of any kind.
@@ -47,6 +54,8 @@ class TestPrograms : public QObject {
 private slots:
     void helpAndVersionWithoutDisplay_data();
     void helpAndVersionWithoutDisplay();
+    void stopSignalClosesThePanelInOrder_data();
+    void stopSignalClosesThePanelInOrder();
 };
 
 void TestPrograms::helpAndVersionWithoutDisplay_data()
@@ -78,6 +87,59 @@ void TestPrograms::helpAndVersionWithoutDisplay()
     QCOMPARE(version.exitCode, 0);
     const QString first = version.out.section(QLatin1Char('\n'), 0, 0);
     QVERIFY2(first.startsWith(name + QLatin1Char(' ') + QLatin1String(krn::kVersion)), qPrintable(first));
+}
+
+void TestPrograms::stopSignalClosesThePanelInOrder_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestPrograms::stopSignalClosesThePanelInOrder()
+{
+    QFETCH(int, sig);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("unit"));
+    SimSerialServer sim{SimConfig{}};
+    QString error;
+    QVERIFY2(sim.start(link, &error), qPrintable(error));
+    // The output is on: an operator's close would ask first, a stop signal must not.
+    sim.withModel([](SimModel& m) { return m.handle(Cmd::OutputOn, {}); });
+
+    QProcess panel;
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    panel.setProcessEnvironment(env);
+    panel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    panel.start(QStringLiteral(KRN_DXP_PATH), {QStringLiteral("--connect"), link});
+    QVERIFY(panel.waitForStarted());
+    // Connected and reading: identified, set up, and a few cycles on top.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.requestsAnswered() >= 16, 60000);
+
+    QCOMPARE(::kill(panel.processId(), sig), 0);
+    QVERIFY(panel.waitForFinished(60000));
+    QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(panel.exitCode(), 0);
+
+    // The last exchange was finished (its reply acknowledged) before the port was closed.
+    const QList<bool> acks = sim.finalAcks();
+    QVERIFY(!acks.isEmpty());
+    QVERIFY(acks.last());
+    // The settings were saved, with the port in use.
+    QFile conf(dir.filePath(QStringLiteral("config/Halvern Systems, Inc./KRN DXP.conf")));
+    QVERIFY2(conf.open(QIODevice::ReadOnly), qPrintable(conf.fileName()));
+    QVERIFY(conf.readAll().contains(link.toUtf8()));
+    // The port opens again at once, and the unit answers.
+    CDevice device;
+    QCOMPARE(device.Open(link, 19200, 500, 1), 0);
+    QCOMPARE(device.IdentifyUnit(), 0);
+    device.Close();
+    // Nothing was switched: the output is as the unit had it.
+    QVERIFY(sim.withModel([](SimModel& m) { return m.rfRequest(); }));
 }
 
 QTEST_GUILESS_MAIN(TestPrograms)
