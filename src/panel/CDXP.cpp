@@ -71,8 +71,12 @@ bool CDXP::Start(const QStringList& arguments)
             file = a;
     }
     if (!file.isEmpty()) {
-        if (QFileInfo(file).fileName() == file)
-            file = QDir(programDir()).filePath(file);
+        if (QFileInfo(file).fileName() == file) {
+            // A bare name is what the user sees in the folder they are in; files shipped
+            // beside the program are found when there is none there.
+            const QString here = QDir::current().absoluteFilePath(file);
+            file = QFileInfo::exists(here) ? here : QDir(programDir()).filePath(file);
+        }
         LoadSettingsFile(file);
     }
     UpdateTitle();

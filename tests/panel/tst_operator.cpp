@@ -8,6 +8,9 @@
 #include "TzScope.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -44,6 +47,8 @@ private slots:
     void riskyQuestionsDefaultToNo();
     void displayStateByConnection_data();
     void displayStateByConnection();
+    void settingsFileNamedWithoutFolder_data();
+    void settingsFileNamedWithoutFolder();
 };
 
 void TestOperator::setpointControlsStartFromTheUnit_data()
@@ -241,6 +246,60 @@ void TestOperator::displayStateByConnection()
     if (!buttons) {
         QTest::mouseClick(w.DCOnBtn, Qt::LeftButton);
         QVERIFY(!w.DCOnBtn->isChecked());
+    }
+}
+
+void TestOperator::settingsFileNamedWithoutFolder_data()
+{
+    QTest::addColumn<bool>("inCurrentFolder");
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<QString>("loadedFrom"); // "here", "program" or "" (the notice)
+    QTest::newRow("in the current folder") << true << false << "here";
+    QTest::newRow("in both: the current folder wins") << true << true << "here";
+    QTest::newRow("beside the program only") << false << true << "program";
+    QTest::newRow("nowhere") << false << false << "";
+}
+
+void TestOperator::settingsFileNamedWithoutFolder()
+{
+    QFETCH(bool, inCurrentFolder);
+    QFETCH(bool, besideProgram);
+    QFETCH(QString, loadedFrom);
+    useTestSettings();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = QStringLiteral("operator-%1.dxp").arg(QCoreApplication::applicationPid());
+    const QString here = dir.filePath(name);
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    auto write = [](const QString& path, const QString& port) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[KRN DXP]\nComPort=%1\n").arg(port).toUtf8());
+    };
+    if (inCurrentFolder)
+        write(here, QStringLiteral("from-here"));
+    if (besideProgram)
+        write(program, QStringLiteral("from-program"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        ui::DialogScript script;
+        TMainForm w({name});
+        w.show();
+        QDir::setCurrent(before);
+        QFile::remove(program);
+        if (loadedFrom == QLatin1String("here")) {
+            QCOMPARE(w.Session().SettingsFile, here);
+            QCOMPARE(w.PortText(), QStringLiteral("from-here"));
+        } else if (loadedFrom == QLatin1String("program")) {
+            QCOMPARE(w.Session().SettingsFile, program);
+            QCOMPARE(w.PortText(), QStringLiteral("from-program"));
+        } else {
+            QCOMPARE(w.Session().SettingsFile, QString());
+            QCOMPARE(script.shown().size(), 1);
+            QCOMPARE(script.shown()[0].text, QStringLiteral("File  ") + program + QStringLiteral("  does not exist"));
+        }
+        w.close();
     }
 }
 
