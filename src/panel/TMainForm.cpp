@@ -39,6 +39,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstring>
 
 const QString TMainForm::kNotSupported = QStringLiteral("Generator model does not support functionality");
@@ -147,8 +148,12 @@ void TMainForm::SetCaptionText(const QString& title)
 void TMainForm::Exchange(SettingsStore& store)
 {
     store.SetSection(QStringLiteral("Main"));
-    int top = store.ExchangeInteger(QStringLiteral("Top"), y());
-    int left = store.ExchangeInteger(QStringLiteral("Left"), x());
+    // The position of the frame, title bar included, both ways: a window placed by its inner
+    // area but saved by its frame (or the other way round) walks by the title bar's height
+    // on every start.
+    const QPoint frame = frameGeometry().topLeft();
+    int top = store.ExchangeInteger(QStringLiteral("Top"), frame.y());
+    int left = store.ExchangeInteger(QStringLiteral("Left"), frame.x());
     if (store.Reading()) {
         // A position from a larger screen must not leave the window out of reach.
         if (const QScreen* screen = QApplication::primaryScreen()) {
@@ -157,6 +162,17 @@ void TMainForm::Exchange(SettingsStore& store)
             left = std::min(left, area.width() - 100);
         }
         move(left, top);
+        // Once the window exists (the settings are loaded when it is first shown) the
+        // window manager may not have put its frame round it yet, and the move above takes
+        // the inner area for the frame. Asking for the frame's place once the window is up
+        // leaves the arithmetic to the window manager, which knows the frame.
+        if (windowHandle()) {
+            const QPoint wanted(left, top);
+            QTimer::singleShot(0, this, [this, wanted] {
+                if (QWindow* handle = windowHandle(); handle && frameGeometry().topLeft() != wanted)
+                    handle->setFramePosition(wanted);
+            });
+        }
     }
     const int ch1 = store.ExchangeInteger(QStringLiteral("SelCh1"), SelCh1->currentIndex());
     const int ch2 = store.ExchangeInteger(QStringLiteral("SelCh2"), SelCh2->currentIndex());

@@ -49,6 +49,7 @@ private slots:
     void displayStateByConnection();
     void settingsFileNamedWithoutFolder_data();
     void settingsFileNamedWithoutFolder();
+    void windowPositionDoesNotCreep();
 };
 
 void TestOperator::setpointControlsStartFromTheUnit_data()
@@ -300,6 +301,28 @@ void TestOperator::settingsFileNamedWithoutFolder()
             QCOMPARE(script.shown()[0].text, QStringLiteral("File  ") + program + QStringLiteral("  does not exist"));
         }
         w.close();
+    }
+}
+
+void TestOperator::windowPositionDoesNotCreep()
+{
+    forgetStoredSettings();
+    {
+        QSettings stored{QLatin1String(kSettingsOrganisation), QLatin1String(kSettingsApplication)};
+        stored.setValue(QStringLiteral("Main/Top"), 120);
+        stored.setValue(QStringLiteral("Main/Left"), 150);
+    }
+    // Start and close a few times: the frame comes back where it was, and the same place is
+    // stored again.
+    for (int round = 0; round < 3; ++round) {
+        ui::DialogScript script;
+        auto w = std::make_unique<TMainForm>();
+        w->show();
+        QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(150, 120));
+        QVERIFY(w->close());
+        QSettings stored{QLatin1String(kSettingsOrganisation), QLatin1String(kSettingsApplication)};
+        QCOMPARE(stored.value(QStringLiteral("Main/Top")).toInt(), 120);
+        QCOMPARE(stored.value(QStringLiteral("Main/Left")).toInt(), 150);
     }
 }
 
