@@ -14,6 +14,8 @@ struct CmdLine {
     int address = 1;
     int timeoutMs = 500;
     bool trace = false;
+    bool json = false;     // one JSON object on standard output, for scripts
+    bool hex = false;      // reply bytes in hex
     bool identify = false;
     bool info = false;     // the gateway's information text
     int command = 0;
