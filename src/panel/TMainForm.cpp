@@ -51,6 +51,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" KRN Virtual Front Panel"));
+    setWindowIcon(ProgramIcon());
     ReadTimer = new QTimer(this);
     ReadTimer->setObjectName(QStringLiteral("ReadTimer"));
     ReadTimer->setInterval(1000);

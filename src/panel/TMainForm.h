@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPixmap;
@@ -124,6 +125,9 @@ public:
     QTimer* ReadTimer;
     TSettingsForm* Settings;
     TBootPForm* BootP;
+
+    // The program's icon (the desktop entry's SVG), also every window's.
+    static QIcon ProgramIcon();
 
     static const QString kNotSupported;
     static const QString kNotAvailable;

@@ -56,6 +56,9 @@ int main(int argc, char** argv)
         return exit;
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KrnDxp"));
+    // The menu entry and icon the desktop shows for the window (Wayland asks by this name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.halvern.KrnDxp"));
+    QApplication::setWindowIcon(TMainForm::ProgramIcon());
     QStringList args = QApplication::arguments();
     args.removeFirst();
 

@@ -50,6 +50,7 @@ private slots:
     void settingsFileNamedWithoutFolder_data();
     void settingsFileNamedWithoutFolder();
     void windowPositionDoesNotCreep();
+    void windowIconIsTheDesktopIcon();
 };
 
 void TestOperator::setpointControlsStartFromTheUnit_data()
@@ -324,6 +325,19 @@ void TestOperator::windowPositionDoesNotCreep()
         QCOMPARE(stored.value(QStringLiteral("Main/Top")).toInt(), 120);
         QCOMPARE(stored.value(QStringLiteral("Main/Left")).toInt(), 150);
     }
+}
+
+void TestOperator::windowIconIsTheDesktopIcon()
+{
+    useTestSettings();
+    TMainForm w;
+    const QIcon icon = w.windowIcon();
+    QVERIFY(!icon.isNull());
+    // Drawn from the SVG: something on a transparent ground, at a size a dock would use.
+    const QImage image = icon.pixmap(128, 128).toImage();
+    QCOMPARE(image.size(), QSize(128, 128));
+    QCOMPARE(qAlpha(image.pixel(1, 1)), 0);
+    QVERIFY(qAlpha(image.pixel(64, 64)) > 0);
 }
 
 QTEST_MAIN(TestOperator)

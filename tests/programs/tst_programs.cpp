@@ -5,7 +5,10 @@
 #include "KrnVersion.h"
 #include "SimSerialServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -56,6 +59,7 @@ private slots:
     void helpAndVersionWithoutDisplay();
     void stopSignalClosesThePanelInOrder_data();
     void stopSignalClosesThePanelInOrder();
+    void installsIntoAPrefix();
 };
 
 void TestPrograms::helpAndVersionWithoutDisplay_data()
@@ -140,6 +144,52 @@ void TestPrograms::stopSignalClosesThePanelInOrder()
     device.Close();
     // Nothing was switched: the output is as the unit had it.
     QVERIFY(sim.withModel([](SimModel& m) { return m.rfRequest(); }));
+}
+
+void TestPrograms::installsIntoAPrefix()
+{
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(KRN_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(KRN_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+
+    const QDir root(prefix.path());
+    const QString desktop = root.filePath(QStringLiteral("share/applications/com.halvern.KrnDxp.desktop"));
+    const QString metainfo = root.filePath(QStringLiteral("share/metainfo/com.halvern.KrnDxp.metainfo.xml"));
+    for (const QString& file : {QStringLiteral("bin/krn-dxp"), QStringLiteral("bin/krn-sim"), QStringLiteral("bin/krn-cmd"),
+                                QStringLiteral("bin/krn-widgets"),
+                                QStringLiteral("share/icons/hicolor/scalable/apps/com.halvern.KrnDxp.svg"),
+                                QStringLiteral("share/man/man1/krn-dxp.1"), QStringLiteral("share/man/man1/krn-sim.1"),
+                                QStringLiteral("share/man/man1/krn-cmd.1")})
+        QVERIFY2(QFileInfo::exists(root.filePath(file)), qPrintable(file));
+    QVERIFY(QFileInfo::exists(desktop));
+    QVERIFY(QFileInfo::exists(metainfo));
+
+    // The installed program runs from there, with the build's version.
+    const Run version = run(root.filePath(QStringLiteral("bin/krn-dxp")), {QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY(version.out.contains(QLatin1String(krn::kVersion)));
+    QFile meta(metainfo);
+    QVERIFY(meta.open(QIODevice::ReadOnly));
+    QVERIFY(meta.readAll().contains(QByteArray("release version=\"") + krn::kVersion));
+
+    // What a distribution's checks say about the menu entry and the description.
+    const QString desktopCheck = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString appstreamCheck = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    if (!desktopCheck.isEmpty()) {
+        const Run r = run(desktopCheck, {desktop});
+        QVERIFY2(r.exitCode == 0 && r.out.trimmed().isEmpty(), qPrintable(r.out + r.err));
+    }
+    if (!appstreamCheck.isEmpty()) {
+        const Run r = run(appstreamCheck, {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    }
+    if (desktopCheck.isEmpty() || appstreamCheck.isEmpty())
+        QSKIP("desktop-file-validate or appstreamcli is not installed (packages desktop-file-utils, appstream)");
 }
 
 QTEST_GUILESS_MAIN(TestPrograms)
