@@ -17,6 +17,19 @@
 namespace {
 const QColor kPendingEdit(255, 255, 207);
 
+// An edit's background and the text colour that goes with it: dark text on the light pending
+// colour, the desktop's own text on the desktop's own colours (light on a dark desktop).
+void paintEdit(QLineEdit* edit, const QColor& base, bool darkText)
+{
+    QPalette p = edit->palette();
+    const QPalette desktop = QApplication::palette(edit);
+    p.setColor(QPalette::Base, base);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Text,
+                   darkText && group != QPalette::Disabled ? QColor(Qt::black) : desktop.color(group, QPalette::Text));
+    edit->setPalette(p);
+}
+
 void setDown(QToolButton* b, bool down)
 {
     // Radio groups do not allow "none down"; lift the exclusivity for that moment.
@@ -70,9 +83,7 @@ void TMainForm::ShowModes()
 void TMainForm::setPending(bool pending)
 {
     m_pending = pending;
-    QPalette p = SetpointEdit->palette();
-    p.setColor(QPalette::Base, pending ? kPendingEdit : QApplication::palette().color(QPalette::Base));
-    SetpointEdit->setPalette(p);
+    paintEdit(SetpointEdit, pending ? kPendingEdit : QApplication::palette().color(QPalette::Base), pending);
     QFont f = SetpointBtn->font();
     f.setBold(pending);
     f.setPointSize(pending ? 10 : 8);
@@ -179,10 +190,10 @@ void TMainForm::UpdateControlStates()
     SetpointBtn->setToolTip(control ? QStringLiteral("Send requested set point value") : kNotSupported);
     SetPointGroupBox->setToolTip(hint);
     // A disabled box shows the face colour; the pending mark comes back when it is enabled again.
-    QPalette p = SetpointEdit->palette();
-    p.setColor(QPalette::Base, !c ? QApplication::palette().color(QPalette::Button)
-                                  : m_pending ? kPendingEdit : QApplication::palette().color(QPalette::Base));
-    SetpointEdit->setPalette(p);
+    paintEdit(SetpointEdit,
+              !c ? QApplication::palette().color(QPalette::Button)
+                 : m_pending ? kPendingEdit : QApplication::palette().color(QPalette::Base),
+              c && m_pending);
     // The scan window, tuning panel and internal-log controls come with their own windows;
     // their menu entries stay unavailable until then.
 }

@@ -34,6 +34,8 @@ void setColour(QLabel* l, const QColor& c)
         return; // unchanged: no repaint every cycle
     QPalette p = l->palette();
     p.setColor(QPalette::Window, colour);
+    // Lime, aqua, yellow and the light face all want dark text, whatever the desktop's is.
+    p.setColor(QPalette::WindowText, c.isValid() ? QColor(Qt::black) : l->style()->standardPalette().color(QPalette::ButtonText));
     l->setPalette(p);
 }
 

@@ -88,7 +88,7 @@ QLabel* readout(const QString& name, const QString& text, QWidget* parent)
     p.setColor(QPalette::WindowText, Qt::black);
     // Disabled means no current value (no unit, or reading stopped): grey box, dimmed digits.
     p.setColor(QPalette::Disabled, QPalette::Window, kFace);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(96, 96, 96));
     l->setPalette(p);
     QFont f = l->font();
     f.setBold(true);
@@ -455,6 +455,8 @@ QWidget* TMainForm::buildPages()
         QPalette p = box->palette();
         p.setColor(QPalette::Button, colour);
         p.setColor(QPalette::Base, colour);
+        p.setColor(QPalette::ButtonText, Qt::black); // readable on lime and aqua on any desktop
+        p.setColor(QPalette::Text, Qt::black);
         box->setPalette(p);
     }
     SelCh1->setToolTip(QStringLiteral("First scope channel"));

@@ -8,6 +8,10 @@
 #include "TzScope.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QMap>
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,6 +34,60 @@ bool sentCommand(const QList<QByteArray>& sent, int command)
             return true;
     return false;
 }
+// Relative luminance of a colour as screens show it (sRGB), 0 black .. 1 white.
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// The strongest contrast between the most common colour of the area (the background) and
+// any other pixel in it (the text), as the ratio used for readable text: 1 is none, 21 is
+// black on white.
+double textContrast(const QImage& image, const QRect& area)
+{
+    QMap<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    const double lb = luminance(background);
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = luminance(it.key());
+        best = std::max(best, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
+    }
+    return best;
+}
+
+QPalette darkDesktop()
+{
+    QPalette p;
+    const QColor window(45, 45, 48), base(30, 30, 32), text(230, 230, 230), dim(120, 120, 120);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, dim);
+    return p;
+}
+
 void setUnitSetpoint(Panel& p, int watts)
 {
     p.sim->withModel([&](SimModel& m) { return m.handle(Cmd::SetSetpoint, le16(watts)); });
@@ -51,6 +109,8 @@ private slots:
     void settingsFileNamedWithoutFolder();
     void windowPositionDoesNotCreep();
     void windowIconIsTheDesktopIcon();
+    void readableUnderADarkPalette_data();
+    void readableUnderADarkPalette();
 };
 
 void TestOperator::setpointControlsStartFromTheUnit_data()
@@ -338,6 +398,72 @@ void TestOperator::windowIconIsTheDesktopIcon()
     QCOMPARE(image.size(), QSize(128, 128));
     QCOMPARE(qAlpha(image.pixel(1, 1)), 0);
     QVERIFY(qAlpha(image.pixel(64, 64)) > 0);
+}
+
+void TestOperator::readableUnderADarkPalette_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("forward power digits") << "digits";
+    QTest::newRow("forward power digits, no data") << "stale digits";
+    QTest::newRow("interlock indicator, lit") << "interlock";
+    QTest::newRow("interlock indicator, no data") << "stale interlock";
+    QTest::newRow("scope channel box") << "channel";
+    QTest::newRow("set point typed, not sent") << "pending";
+    QTest::newRow("connect bar port box") << "port";
+}
+
+void TestOperator::readableUnderADarkPalette()
+{
+    QFETCH(QString, control);
+    useTestSettings();
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(darkDesktop());
+    struct Restore {
+        QPalette p;
+        ~Restore() { QApplication::setPalette(p); }
+    } restore{before};
+    ui::DialogScript script;
+    TMainForm w;
+    w.show(); // start-up: demo layout, then no unit: the values are stale
+
+    QWidget* target = nullptr;
+    QString expectedText;
+    if (control.endsWith(QLatin1String("digits"))) {
+        if (control == QLatin1String("digits")) {
+            w.Session().PublishValues(LiveValues{});
+            w.SetLive(true);
+        }
+        w.FPWRDig->setText(QStringLiteral("8888"));
+        target = w.FPWRDig;
+    } else if (control.endsWith(QLatin1String("interlock"))) {
+        w.Session().PublishValues(LiveValues{}); // interlock closed: lime
+        w.SetLive(control == QLatin1String("interlock"));
+        target = w.PInterlock;
+    } else if (control == QLatin1String("channel")) {
+        target = w.SelCh1;
+    } else if (control == QLatin1String("pending")) {
+        w.SetpointEdit->setEnabled(true);
+        w.SetpointEdit->setFocus();
+        w.SetpointEdit->selectAll();
+        QTest::keyClicks(w.SetpointEdit, QStringLiteral("8888"));
+        w.SetpointEdit->deselect();
+        target = w.SetpointEdit;
+    } else {
+        w.ConnectBar->SetPortText(QStringLiteral("/dev/ttyUSB8"));
+        target = w.ConnectBar->findChild<QComboBox*>(QStringLiteral("ComPortComboBox"));
+        if (!target)
+            for (QComboBox* c : w.ConnectBar->findChildren<QComboBox*>())
+                if (c->isVisible() && c->currentText() == QLatin1String("/dev/ttyUSB8"))
+                    target = c;
+    }
+    QVERIFY(target);
+    QVERIFY(target->isVisible());
+    const QImage image = target->grab().toImage();
+    // The inside, clear of frames and of a combo box's arrow.
+    const QRect inside = image.rect().adjusted(4, 4, -4, -4);
+    const QRect area = qobject_cast<QComboBox*>(target) ? inside.adjusted(0, 0, -inside.width() / 3, 0) : inside;
+    const double contrast = textContrast(image, area);
+    QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1: contrast %2").arg(control).arg(contrast)));
 }
 
 QTEST_MAIN(TestOperator)
