@@ -96,6 +96,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     resize(size);
 
     wireSession();
+    nameForAccessibility();
 }
 
 TMainForm::~TMainForm()

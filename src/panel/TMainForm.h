@@ -173,4 +173,5 @@ private:
     bool m_closedWithoutQuestions = false;
     // A unit is there to take commands (or demo mode answers them).
     bool unitReachable() const;
+    void nameForAccessibility();
 };

@@ -3,6 +3,7 @@
 // announcements and the read cycle set them afterwards.
 #include "TMainForm.h"
 #include "ChannelComboBox.h"
+#include "ReadoutLabel.h"
 
 #include "CDevice.h"
 #include "Commands.h"
@@ -76,7 +77,7 @@ QLabel* indicator(const QString& name, const QString& caption, QWidget* parent)
 
 QLabel* readout(const QString& name, const QString& text, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new ReadoutLabel(text, parent);
     l->setObjectName(name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setFrameShape(QFrame::Panel);

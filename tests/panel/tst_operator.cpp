@@ -7,6 +7,7 @@
 #include "TzLed.h"
 #include "TzScope.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
@@ -111,6 +112,7 @@ private slots:
     void windowIconIsTheDesktopIcon();
     void readableUnderADarkPalette_data();
     void readableUnderADarkPalette();
+    void screenReaderNamesAndValues();
 };
 
 void TestOperator::setpointControlsStartFromTheUnit_data()
@@ -464,6 +466,55 @@ void TestOperator::readableUnderADarkPalette()
     const QRect area = qobject_cast<QComboBox*>(target) ? inside.adjusted(0, 0, -inside.width() / 3, 0) : inside;
     const double contrast = textContrast(image, area);
     QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1: contrast %2").arg(control).arg(contrast)));
+}
+
+void TestOperator::screenReaderNamesAndValues()
+{
+    useTestSettings();
+    ui::DialogScript script;
+    TMainForm w;
+    w.show();
+    LiveValues v;
+    v.forward = 2001;
+    v.reflected = 12;
+    v.load = 1989;
+    v.setpoint = 2000;
+    v.frequency = 1950000;
+    v.status = Status::Overtemperature;
+    w.Session().PublishValues(v);
+    w.SetLive(true);
+
+    auto read = [](QObject* o, QAccessible::Text t) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(o);
+        return iface ? iface->text(t) : QStringLiteral("(no interface)");
+    };
+    // What a screen reader says: "Forward Power 2001 Watts".
+    const struct {
+        QObject* object;
+        QString name, value;
+    } readouts[] = {
+        {w.FPWRDig, QStringLiteral("Forward Power"), QStringLiteral("2001 Watts")},
+        {w.ReflectedDig, QStringLiteral("Reflected Power"), QStringLiteral("12 Watts")},
+        {w.LoadDig, QStringLiteral("Load Power"), QStringLiteral("1989 Watts")},
+        {w.Goal, QStringLiteral("Set point"), QStringLiteral("2000 Watts")},
+        {w.FreqLabel, QStringLiteral("Frequency"), QStringLiteral("1950000 Hz")},
+    };
+    for (const auto& r : readouts) {
+        QCOMPARE(read(r.object, QAccessible::Name), r.name);
+        QCOMPARE(read(r.object, QAccessible::Value), r.value);
+    }
+    // Lamps say whether they are lit.
+    QCOMPARE(read(w.OvertempLed, QAccessible::Name), QStringLiteral("Overtemp"));
+    QCOMPARE(read(w.OvertempLed, QAccessible::Description), QStringLiteral("on"));
+    QCOMPARE(read(w.LinefaultLed, QAccessible::Description), QStringLiteral("off"));
+    // The connect bar's mode button and host box are named.
+    QCOMPARE(read(w.ConnectBar->ModeBtn(), QAccessible::Name), QStringLiteral("Connection mode"));
+    QCOMPARE(read(w.ConnectBar->findChild<QComboBox*>(QStringLiteral("RemoteComboBox")), QAccessible::Name),
+             QStringLiteral("Gateway host"));
+    // Stale values are not read out as if live.
+    w.SetLive(false);
+    QCOMPARE(read(w.FPWRDig, QAccessible::Value), QStringLiteral("no data"));
+    QCOMPARE(read(w.OvertempLed, QAccessible::Description), QStringLiteral("off"));
 }
 
 QTEST_MAIN(TestOperator)
