@@ -138,6 +138,7 @@ bool CDXP::Disconnect()
 
 void CDXP::DisconnectNow()
 {
+    stopReconnect();
     SetReadTimer(false);
     // Nothing that waits behind goes out any more, and the exchange on the line stops waiting
     // for a slow or silent unit.
@@ -162,6 +163,7 @@ void CDXP::ConnectSerial(const QString& portText, bool /*fromConnectBar*/)
     const QString port = portText.trimmed();
     if (port.isEmpty() || m_connecting)
         return;
+    stopReconnect(); // the user's choice replaces the connection being looked for
     if (m_linkState.IsOpen()) {
         if (!ConfirmDisconnect(QStringLiteral("Reconnect")))
             return;
@@ -227,8 +229,10 @@ bool CDXP::CheckUnit()
         }
     }
     UpdateControls();
-    if (configured)
+    if (configured) {
+        rememberTarget();
         SetReadTimer(true);
+    }
     return result;
 }
 
@@ -237,6 +241,7 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool /*fromConnectBar*/)
     const QString host = hostText.trimmed();
     if (m_connecting)
         return false; // one connect at a time; its button stops it
+    stopReconnect();
     if (m_linkState.IsOpen()) {
         if (!ConfirmDisconnect(host.isEmpty() ? QStringLiteral("Disconnect") : QStringLiteral("Reconnect")))
             return false;
@@ -374,10 +379,13 @@ void CDXP::ReadTick()
         SetReadTimer(false);
         ReadErrorCount = 0;
         emit readingStopped();
+        startReconnect(); // the port is gone: with reconnect on, look for it again
     } else if (status < 0) {
         ++ReadErrorCount;
         const TSettingsForm& s = *m_settings;
-        if (s.UseMaxReadErrors && s.MaxReadErrors > 0 && ReadErrorCount >= s.MaxReadErrors) {
+        if (s.AutoReconnect && ReadErrorCount >= std::max(1, s.MaxReadErrors) && startReconnect()) {
+            ReadErrorCount = 0; // the status bar says it, no notice: the panel is on it
+        } else if (s.UseMaxReadErrors && s.MaxReadErrors > 0 && ReadErrorCount >= s.MaxReadErrors) {
             SetReadTimer(false);
             const int count = ReadErrorCount;
             ReadErrorCount = 0;

@@ -24,6 +24,7 @@ void TMainForm::wireSession()
     s.RegisterSettings([this](SettingsStore& store) { Settings->Exchange(store); });
     // The data logger's section goes here, between the settings dialog's and BootP's.
     s.RegisterSettings([this](SettingsStore& store) { BootP->Exchange(store); });
+    s.RegisterSettings([this](SettingsStore& store) { Settings->ExchangeReconnect(store); });
 
     // What the session announces.
     connect(&s, &CDXP::controlsChanged, this, &TMainForm::ShowSessionState);
