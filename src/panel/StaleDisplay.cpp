@@ -42,6 +42,9 @@ void TMainForm::SetLive(bool live)
         w->setEnabled(live);
     if (NoDataMark)
         NoDataMark->setVisible(!live);
+    // The bars keep their length but lose their colour.
+    for (TzGauge* bar : {FPWRBar, ReflectedBar, LoadBar})
+        bar->setBarColor(live ? QColor(0, 0, 255) : QColor(150, 150, 150));
     if (live)
         return; // the cycle that made them live sets lamps and indicators itself
     for (TzLed* l : {FMLed, LMLed, LinefaultLed, OvertempLed, RFLed, DeviceNetLed, FixedLed, FixedFreqzLed, H20Led,

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -34,6 +35,19 @@ void TMainForm::wireSession()
         ReadTimerMenuItem->setChecked(on);
     });
     connect(&s, &CDXP::valuesRead, this, &TMainForm::showValues);
+    connect(&s, &CDXP::reconnectingChanged, this, [this](bool reconnecting) {
+        // Room for "Link lost — reconnecting (n)" in the info panel, which is sized for a model name.
+        auto* split = reconnecting ? Status->findChild<QSplitter*>(QStringLiteral("Splitter2")) : nullptr;
+        if (!split || split->count() < 2)
+            return;
+        const int need = split->widget(0)->fontMetrics().horizontalAdvance(QStringLiteral("Link lost \u2014 reconnecting (9999)")) + 16;
+        QList<int> sizes = split->sizes();
+        if (sizes[0] < need) {
+            sizes[1] = std::max(20, sizes[1] - (need - sizes[0]));
+            sizes[0] = need;
+            split->setSizes(sizes);
+        }
+    });
     connect(&s, &CDXP::readingStopped, this, [this] {
         SetLive(false);
         UpdateControlStates(); // a port that went away takes the output controls with it
