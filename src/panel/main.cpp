@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -44,6 +45,22 @@ int answerWithoutDisplay(int argc, char** argv)
             std::printf("krn-dxp %s (KRN DXP %s)\n", krn::kVersion, qPrintable(CDXP::ProductId));
             return 0;
         }
+    }
+    // Without any display the application could only abort; say what is missing instead.
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    bool platformGiven = set("QT_QPA_PLATFORM");
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            platformGiven = true;
+    if (!platformGiven && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        std::fputs("krn-dxp: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set). The panel is a\n"
+                   "desktop window; on a machine without a display run it under a virtual one:\n"
+                   "  xvfb-run -a krn-dxp\n",
+                   stderr);
+        return 1;
     }
     return -1;
 }

@@ -91,6 +91,14 @@ void TestPrograms::helpAndVersionWithoutDisplay()
     QCOMPARE(version.exitCode, 0);
     const QString first = version.out.section(QLatin1Char('\n'), 0, 0);
     QVERIFY2(first.startsWith(name + QLatin1Char(' ') + QLatin1String(krn::kVersion)), qPrintable(first));
+
+    if (name == QLatin1String("krn-dxp")) {
+        // Started for real with no display: a plain reason, not an abort.
+        const Run panel = run(program, {});
+        QVERIFY2(!panel.crashed, qPrintable(panel.err));
+        QCOMPARE(panel.exitCode, 1);
+        QVERIFY2(panel.err.contains(QStringLiteral("no display found")), qPrintable(panel.err));
+    }
 }
 
 void TestPrograms::stopSignalClosesThePanelInOrder_data()
@@ -113,6 +121,14 @@ void TestPrograms::stopSignalClosesThePanelInOrder()
     // The output is on: an operator's close would ask first, a stop signal must not.
     sim.withModel([](SimModel& m) { return m.handle(Cmd::OutputOn, {}); });
 
+    // A generous reply time-out: under load a slow first answer would otherwise open the
+    // "No response from unit" question, which nobody answers here.
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("config/Halvern Systems, Inc.")));
+    {
+        QFile stored(dir.filePath(QStringLiteral("config/Halvern Systems, Inc./KRN DXP.conf")));
+        QVERIFY(stored.open(QIODevice::WriteOnly));
+        stored.write("[Settings]\nTimeout=5000\n");
+    }
     QProcess panel;
     QProcessEnvironment env = withoutDisplay();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -124,10 +140,22 @@ void TestPrograms::stopSignalClosesThePanelInOrder()
     // Connected and reading: identified, set up, and a few cycles on top.
     QTRY_VERIFY_WITH_TIMEOUT(sim.requestsAnswered() >= 16, 60000);
 
+    // The serial port's lock file, where the system keeps them.
+    const QString lockName = QStringLiteral("LCK..") + QString(link).replace(QLatin1Char('/'), QLatin1Char('_'));
+    auto lockFile = [&lockName] {
+        for (const char* folder : {"/var/lock", "/run/lock", "/tmp"})
+            if (QFileInfo::exists(QDir(QString::fromLatin1(folder)).filePath(lockName)))
+                return true;
+        return false;
+    };
+    const bool locked = lockFile();
+
     QCOMPARE(::kill(panel.processId(), sig), 0);
     QVERIFY(panel.waitForFinished(60000));
     QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(panel.exitCode(), 0);
+    if (locked)
+        QVERIFY2(!lockFile(), "the port's lock file was left behind");
 
     // The last exchange was finished (its reply acknowledged) before the port was closed.
     const QList<bool> acks = sim.finalAcks();
