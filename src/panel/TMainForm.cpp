@@ -170,8 +170,10 @@ void TMainForm::Exchange(SettingsStore& store)
         // leaves the arithmetic to the window manager, which knows the frame.
         if (windowHandle()) {
             const QPoint wanted(left, top);
+            // Asked every time: before the frame is on, the window cannot tell whether the
+            // move above put the frame or the inner area at the wanted place.
             QTimer::singleShot(0, this, [this, wanted] {
-                if (QWindow* handle = windowHandle(); handle && frameGeometry().topLeft() != wanted)
+                if (QWindow* handle = windowHandle())
                     handle->setFramePosition(wanted);
             });
         }
