@@ -11,10 +11,14 @@
 #include <QStandardPaths>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <csignal>
+#include <optional>
 
 namespace {
 // As on a terminal over ssh or in a packaging script: no display of any kind.
@@ -60,6 +64,7 @@ private slots:
     void stopSignalClosesThePanelInOrder_data();
     void stopSignalClosesThePanelInOrder();
     void installsIntoAPrefix();
+    void windowPositionDoesNotCreepUnderAWindowManager();
 };
 
 void TestPrograms::helpAndVersionWithoutDisplay_data()
@@ -218,6 +223,92 @@ void TestPrograms::installsIntoAPrefix()
     }
     if (desktopCheck.isEmpty() || appstreamCheck.isEmpty())
         QSKIP("desktop-file-validate or appstreamcli is not installed (packages desktop-file-utils, appstream)");
+}
+
+// A real X server with a window manager that puts a title bar round the window, which the
+// offscreen platform does not: the case in which a window placed by one measure and saved by
+// another walks up by the title bar's height on every start.
+void TestPrograms::windowPositionDoesNotCreepUnderAWindowManager()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString twm = QStandardPaths::findExecutable(QStringLiteral("twm"));
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    if (xvfb.isEmpty() || twm.isEmpty() || xwininfo.isEmpty())
+        QSKIP("needs Xvfb, twm and xwininfo (packages xvfb, twm, x11-utils)");
+
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 30000);
+    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine()).trimmed();
+    struct Stop {
+        QProcess& p;
+        ~Stop() { p.terminate(); if (!p.waitForFinished(10000)) p.kill(); p.waitForFinished(); }
+    } stopServer{server};
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    QProcess wm;
+    wm.setProcessEnvironment(env);
+    wm.start(twm, {});
+    QVERIFY(wm.waitForStarted());
+    Stop stopWm{wm};
+
+    const QString conf = dir.filePath(QStringLiteral("config/Halvern Systems, Inc./KRN DXP.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(conf).path()));
+    {
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Main]\nTop=200\nLeft=300\n");
+    }
+    // Where the inside of the window manager's frame is: the window's absolute place less its
+    // place inside the frame.
+    auto frameInside = [&]() -> std::optional<QPoint> {
+        QProcess info;
+        info.setProcessEnvironment(env);
+        info.start(xwininfo, {QStringLiteral("-name"), QStringLiteral("KRN DXP")});
+        if (!info.waitForFinished(10000) || info.exitCode() != 0)
+            return std::nullopt;
+        const QString out = QString::fromLocal8Bit(info.readAllStandardOutput());
+        auto number = [&out](const char* what) {
+            const QRegularExpression re(QLatin1String(what) + QStringLiteral(":\\s*(-?\\d+)"));
+            const auto m = re.match(out);
+            return m.hasMatch() ? m.captured(1).toInt() : INT_MIN;
+        };
+        const int ax = number("Absolute upper-left X"), ay = number("Absolute upper-left Y");
+        const int rx = number("Relative upper-left X"), ry = number("Relative upper-left Y");
+        if (ax == INT_MIN || ay == INT_MIN || rx == INT_MIN || ry == INT_MIN || ry <= 0)
+            return std::nullopt; // not mapped yet, or not yet inside its frame
+        return QPoint(ax - rx, ay - ry);
+    };
+    for (int round = 0; round < 3; ++round) {
+        QProcess panel;
+        panel.setProcessEnvironment(env);
+        panel.start(QStringLiteral(KRN_DXP_PATH), {});
+        QVERIFY(panel.waitForStarted());
+        // The frame's outer corner is where it was stored: its inside is one border width
+        // (the same across and down) further in.
+        auto placed = [&] {
+            const auto inside = frameInside();
+            if (!inside)
+                return false;
+            const QPoint border = *inside - QPoint(300, 200);
+            return border.x() == border.y() && border.x() >= 0 && border.x() <= 10;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(QStringLiteral("round %1: frame inside at %2,%3").arg(round)
+                                                           .arg(frameInside().value_or(QPoint()).x())
+                                                           .arg(frameInside().value_or(QPoint()).y())), 30000);
+        QCOMPARE(::kill(panel.processId(), SIGTERM), 0);
+        QVERIFY(panel.waitForFinished(60000));
+        QCOMPARE(panel.exitCode(), 0);
+        QSettings stored(conf, QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("Main/Top")).toInt(), 200);
+        QCOMPARE(stored.value(QStringLiteral("Main/Left")).toInt(), 300);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPrograms)
