@@ -153,7 +153,9 @@ void TMainForm::Exchange(SettingsStore& store)
     // The position of the frame, title bar included, both ways: a window placed by its inner
     // area but saved by its frame (or the other way round) walks by the title bar's height
     // on every start.
-    const QPoint frame = frameGeometry().topLeft();
+    // While the restored place is still being settled with the window manager, the place
+    // asked for is the one to keep.
+    const QPoint frame = m_frameChecks > 0 ? m_wantedFrame : frameGeometry().topLeft();
     int top = store.ExchangeInteger(QStringLiteral("Top"), frame.y());
     int left = store.ExchangeInteger(QStringLiteral("Left"), frame.x());
     if (store.Reading()) {
@@ -171,10 +173,15 @@ void TMainForm::Exchange(SettingsStore& store)
         if (windowHandle()) {
             const QPoint wanted(left, top);
             // Asked every time: before the frame is on, the window cannot tell whether the
-            // move above put the frame or the inner area at the wanted place.
+            // move above put the frame or the inner area at the wanted place. Window managers
+            // differ in how they take a place asked for before they framed the window, so
+            // the place is checked again, for a short while, once the frame is known.
+            m_wantedFrame = wanted;
+            m_frameChecks = 30;
             QTimer::singleShot(0, this, [this, wanted] {
                 if (QWindow* handle = windowHandle())
                     handle->setFramePosition(wanted);
+                checkFramePlace();
             });
         }
     }
@@ -212,6 +219,23 @@ void TMainForm::CloseWithoutQuestions()
     // Every event loop ends, those of open dialogs and message boxes too (they return as
     // cancelled), so the program ends even with a question on the screen.
     QCoreApplication::exit(0);
+}
+
+void TMainForm::checkFramePlace()
+{
+    QWindow* handle = windowHandle();
+    if (m_frameChecks <= 0 || !handle)
+        return;
+    --m_frameChecks;
+    if (!handle->frameMargins().isNull()) {
+        if (frameGeometry().topLeft() == m_wantedFrame) {
+            // Where it belongs; one more look a little later, in case the frame came after.
+            m_frameChecks = std::min(m_frameChecks, 2);
+        } else {
+            handle->setFramePosition(m_wantedFrame);
+        }
+    }
+    QTimer::singleShot(100, this, &TMainForm::checkFramePlace);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

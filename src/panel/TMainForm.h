@@ -171,6 +171,9 @@ private:
     int m_tuningParameter = 0;
     bool m_live = true; // the display's look; the first SetLive(false) greys it
     bool m_closedWithoutQuestions = false;
+    QPoint m_wantedFrame;  // the stored frame place, checked once the frame is known
+    int m_frameChecks = 0; // looks left (one every 100 ms after a restore)
+    void checkFramePlace();
     // A unit is there to take commands (or demo mode answers them).
     bool unitReachable() const;
     void nameForAccessibility();

@@ -265,46 +265,61 @@ void TestPrograms::windowPositionDoesNotCreepUnderAWindowManager()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Main]\nTop=200\nLeft=300\n");
     }
-    // Where the inside of the window manager's frame is: the window's absolute place less its
-    // place inside the frame.
-    auto frameInside = [&]() -> std::optional<QPoint> {
+    // Where the window manager's frame is (the window's parent below the root).
+    auto xwin = [&](const QStringList& args) {
         QProcess info;
         info.setProcessEnvironment(env);
-        info.start(xwininfo, {QStringLiteral("-name"), QStringLiteral("KRN DXP")});
+        info.start(xwininfo, args);
         if (!info.waitForFinished(10000) || info.exitCode() != 0)
-            return std::nullopt;
-        const QString out = QString::fromLocal8Bit(info.readAllStandardOutput());
-        auto number = [&out](const char* what) {
-            const QRegularExpression re(QLatin1String(what) + QStringLiteral(":\\s*(-?\\d+)"));
-            const auto m = re.match(out);
-            return m.hasMatch() ? m.captured(1).toInt() : INT_MIN;
-        };
-        const int ax = number("Absolute upper-left X"), ay = number("Absolute upper-left Y");
-        const int rx = number("Relative upper-left X"), ry = number("Relative upper-left Y");
-        if (ax == INT_MIN || ay == INT_MIN || rx == INT_MIN || ry == INT_MIN || ry <= 0)
-            return std::nullopt; // not mapped yet, or not yet inside its frame
-        return QPoint(ax - rx, ay - ry);
+            return QString();
+        return QString::fromLocal8Bit(info.readAllStandardOutput());
     };
+    auto number = [](const QString& out, const char* what) {
+        const QRegularExpression re(QLatin1String(what) + QStringLiteral(":\\s*(-?\\w+)"));
+        const auto m = re.match(out);
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    auto frameCorner = [&]() -> std::optional<QPoint> {
+        const QString tree = xwin({QStringLiteral("-tree"), QStringLiteral("-name"), QStringLiteral("KRN DXP")});
+        const QString parent = number(tree, "Parent window id");
+        const QString root = number(tree, "Root window id");
+        if (parent.isEmpty() || parent == root)
+            return std::nullopt; // not yet inside a frame
+        const QString frame = xwin({QStringLiteral("-id"), parent});
+        bool ok1 = false, ok2 = false;
+        const int x = number(frame, "Absolute upper-left X").toInt(&ok1); // its outer corner
+        const int y = number(frame, "Absolute upper-left Y").toInt(&ok2);
+        if (!ok1 || !ok2)
+            return std::nullopt;
+        return QPoint(x, y);
+    };
+    // The window manager is up once it has made its own windows.
+    auto managed = [&] {
+        const auto m = QRegularExpression(QStringLiteral("(\\d+) children")).match(xwin({QStringLiteral("-root"), QStringLiteral("-children")}));
+        return m.hasMatch() && m.captured(1).toInt() > 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(managed(), 30000);
     for (int round = 0; round < 3; ++round) {
         QProcess panel;
         panel.setProcessEnvironment(env);
         panel.start(QStringLiteral(KRN_DXP_PATH), {});
         QVERIFY(panel.waitForStarted());
-        // The frame's outer corner is where it was stored: its inside is one border width
-        // (the same across and down) further in.
-        auto placed = [&] {
-            const auto inside = frameInside();
-            if (!inside)
-                return false;
-            const QPoint border = *inside - QPoint(300, 200);
-            return border.x() == border.y() && border.x() >= 0 && border.x() <= 10;
+        // The frame's outer corner comes to where it was stored (this window manager may
+        // count its 2-pixel border on either side of that corner).
+        auto near = [&] {
+            const auto at = frameCorner();
+            return at && (*at - QPoint(300, 200)).manhattanLength() <= 4;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(QStringLiteral("round %1: frame inside at %2,%3").arg(round)
-                                                           .arg(frameInside().value_or(QPoint()).x())
-                                                           .arg(frameInside().value_or(QPoint()).y())), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(near(),
+                                  qPrintable(QStringLiteral("round %1: frame at %2,%3").arg(round)
+                                                 .arg(frameCorner().value_or(QPoint()).x())
+                                                 .arg(frameCorner().value_or(QPoint()).y())),
+                                  30000);
         QCOMPARE(::kill(panel.processId(), SIGTERM), 0);
         QVERIFY(panel.waitForFinished(60000));
         QCOMPARE(panel.exitCode(), 0);
+        // Stored again where it was: no walk by the title bar's height (29 pixels a start here
+        // when the place was taken for the inner area's), nor by the border.
         QSettings stored(conf, QSettings::IniFormat);
         QCOMPARE(stored.value(QStringLiteral("Main/Top")).toInt(), 200);
         QCOMPARE(stored.value(QStringLiteral("Main/Left")).toInt(), 300);
