@@ -5,7 +5,8 @@ krn_install_deps() {
   local pkgs=(cmake ninja-build g++ pkg-config
               qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
               qt6-svg-dev libgl1-mesa-dev
-              xvfb xauth imagemagick socat)
+              xvfb xauth imagemagick socat
+              desktop-file-utils appstream twm x11-utils)
   local missing=()
   for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

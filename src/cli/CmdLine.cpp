@@ -22,7 +22,7 @@ bool decimal(const QString& text, long long lo, long long hi, long long* out)
 QString CmdLine::usage()
 {
     return QStringLiteral(
-        "Usage: krn-cmd --port PATH [--baud N] [--addr N] [--timeout MS] [--trace] CMD [BYTE...]\n"
+        "Usage: krn-cmd --port PATH [--baud N] [--addr N] [--timeout MS] [--trace] [--json | --hex] CMD [BYTE...]\n"
         "       krn-cmd --port PATH [options] identify\n"
         "       krn-cmd --gateway HOST[:TCPPORT] [--gateway-port NAME] [options] CMD [BYTE...]\n"
         "       krn-cmd --gateway HOST[:TCPPORT] info\n"
@@ -42,10 +42,18 @@ QString CmdLine::usage()
         "  --trace         print every byte on the line to standard error as it goes:\n"
         "                  sent bytes as [10 A8 B8], received as <06>, with the\n"
         "                  milliseconds since the command started\n"
+        "  --hex           the reply bytes in hex (\"4B 52 4E\") instead of decimal\n"
+        "  --json          print one JSON object instead, for scripts:\n"
+        "                  {\"status\":0,\"text\":\"OK\",\"reply\":[75,82,78]}\n"
+        "                  (with --hex, \"reply\" is a hex text); identify adds \"unitName\",\n"
+        "                  \"unitType\", \"model\" and \"ratedPower\"; info gives the text\n"
+        "                  in \"text\"; a failed open or connect gives its status and text\n"
         "  CMD             command number 0..255\n"
         "  BYTE            request data bytes, decimal 0..255 (at most 255 of them)\n"
         "  identify        read the unit's name and size and print its model\n"
         "  info            print the gateway's information text\n"
+        "  --help          this text\n"
+        "  --version       the program's version\n"
         "\n"
         "Exit status: 0 success, 1 the unit refused (CSR) or is not a supported type,\n"
         "2 link failure, 64 usage error.\n");
@@ -73,6 +81,10 @@ bool CmdLine::parse(const QStringList& args, QString* error)
         };
         if (a == QLatin1String("--help") || a == QLatin1String("-h"))
             return false;
+        if (a == QLatin1String("--version")) {
+            showVersion = true;
+            return false;
+        }
         if (a == QLatin1String("--port")) {
             if (i + 1 >= args.size()) {
                 *error = QStringLiteral("--port needs a value");
@@ -108,6 +120,10 @@ bool CmdLine::parse(const QStringList& args, QString* error)
             if (!number(1, 60000, &timeoutMs)) return false;
         } else if (a == QLatin1String("--trace")) {
             trace = true;
+        } else if (a == QLatin1String("--json")) {
+            json = true;
+        } else if (a == QLatin1String("--hex")) {
+            hex = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             *error = QStringLiteral("unknown option '%1'").arg(a);
             return false;

@@ -37,6 +37,10 @@ void setBoxColour(QComboBox* box, bool usable)
     QPalette p = box->palette();
     p.setColor(QPalette::Base, usable ? box->style()->standardPalette().color(QPalette::Base)
                                       : box->style()->standardPalette().color(QPalette::Button));
+    // The text colour of the same palette: a dark desktop's light text on this light box
+    // cannot be read.
+    p.setColor(QPalette::Text, box->style()->standardPalette().color(QPalette::Text));
+    p.setColor(QPalette::ButtonText, box->style()->standardPalette().color(QPalette::ButtonText));
     box->setPalette(p);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // window and exits.
 
 #include "ChartView.h"
+#include "KrnVersion.h"
 #include "TzGauge.h"
 #include "TzLed.h"
 #include "TzPanelMeter.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -291,20 +293,46 @@ QGroupBox *chart()
     return g;
 }
 
+const QCommandLineOption kShot(QStringLiteral("screenshot"), QStringLiteral("Write a PNG of the window to FILE and exit."),
+                               QStringLiteral("FILE"));
+
+void describe(QCommandLineParser &parser)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("krn-widgets"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(krn::kVersion));
+    parser.setApplicationDescription(QStringLiteral("Gallery of the KRN DXP instrument widgets"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(kShot);
+}
+
+// Help and version need no window: they are answered by a plain core application, so they
+// work where no display can be opened.
+bool asksOnlyForText(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char *o : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], o) == 0)
+                return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (asksOnlyForText(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        describe(parser);
+        parser.process(core); // prints and exits
+        return 0;
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("krn-widgets"));
-
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Gallery of the KRN DXP instrument widgets"));
-    parser.addHelpOption();
-    QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Write a PNG of the window to FILE and exit."),
-                            QStringLiteral("FILE"));
-    parser.addOption(shot);
+    describe(parser);
     parser.process(app);
+    const QCommandLineOption &shot = kShot;
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("KRN DXP widgets"));

@@ -73,8 +73,12 @@ bool CDXP::Start(const QStringList& arguments)
             file = a;
     }
     if (!file.isEmpty()) {
-        if (QFileInfo(file).fileName() == file)
-            file = QDir(programDir()).filePath(file);
+        if (QFileInfo(file).fileName() == file) {
+            // A bare name is what the user sees in the folder they are in; files shipped
+            // beside the program are found when there is none there.
+            const QString here = QDir::current().absoluteFilePath(file);
+            file = QFileInfo::exists(here) ? here : QDir(programDir()).filePath(file);
+        }
         LoadSettingsFile(file);
     }
     UpdateTitle();
@@ -88,7 +92,7 @@ bool CDXP::Start(const QStringList& arguments)
 
 bool CDXP::CanClose()
 {
-    if (Locked && !ui::Ask(m_window, QStringLiteral("DXP is locked. Close DXP anyway?"), QStringLiteral("Close DXP"))) {
+    if (Locked && !ui::Ask(m_window, QStringLiteral("DXP is locked. Close DXP anyway?"), QStringLiteral("Close DXP"), ui::AskDefault::No)) {
         UpdateControls();
         return false;
     }
@@ -119,7 +123,8 @@ bool CDXP::ConfirmDisconnect(const QString& caption)
         outputOn = OnLink([this] { return m_device->IsOutputOn(); }, LinkThread::Priority::Operator);
     if (outputOn <= 0)
         return true;
-    if (ui::Ask(m_window, OutputOnText + QStringLiteral(" !\n") + caption + QStringLiteral(" DXP anyway ?"), caption))
+    // Yes leaves the output running with no panel watching it: Enter must not be enough.
+    if (ui::Ask(m_window, OutputOnText + QStringLiteral(" !\n") + caption + QStringLiteral(" DXP anyway ?"), caption, ui::AskDefault::No))
         return true;
     UpdateControls();
     return false;
@@ -135,6 +140,7 @@ bool CDXP::Disconnect()
 
 void CDXP::DisconnectNow()
 {
+    stopReconnect();
     SetReadTimer(false);
     emit disconnecting();
     // Nothing that waits behind goes out any more, and the exchange on the line stops waiting
@@ -160,6 +166,7 @@ void CDXP::ConnectSerial(const QString& portText, bool fromConnectBar)
     const QString port = portText.trimmed();
     if (port.isEmpty() || m_connecting)
         return;
+    stopReconnect(); // the user's choice replaces the connection being looked for
     if (m_linkState.IsOpen()) {
         if (!ConfirmDisconnect(QStringLiteral("Reconnect")))
             return;
@@ -266,6 +273,7 @@ bool CDXP::CheckUnit()
     }
     UpdateControls();
     if (configured) {
+        rememberTarget();
         SetReadTimer(true);
         emit unitReady();
     }
@@ -277,6 +285,7 @@ bool CDXP::ConnectNetwork(const QString& hostText, bool fromConnectBar)
     const QString host = hostText.trimmed();
     if (m_connecting)
         return false; // one connect at a time; its button stops it
+    stopReconnect();
     if (m_linkState.IsOpen()) {
         if (!ConfirmDisconnect(host.isEmpty() ? QStringLiteral("Disconnect") : QStringLiteral("Reconnect")))
             return false;
@@ -454,13 +463,18 @@ void CDXP::ReadTick()
     } else if (status == LinkStatus::Disconnected) {
         SetReadTimer(false);
         ReadErrorCount = 0;
+        emit readingStopped();
+        startReconnect(); // the port is gone: with reconnect on, look for it again
     } else if (status < 0) {
         ++ReadErrorCount;
         const TSettingsForm& s = *m_settings;
-        if (s.UseMaxReadErrors && s.MaxReadErrors > 0 && ReadErrorCount >= s.MaxReadErrors) {
+        if (s.AutoReconnect && ReadErrorCount >= std::max(1, s.MaxReadErrors) && startReconnect()) {
+            ReadErrorCount = 0; // the status bar says it, no notice: the panel is on it
+        } else if (s.UseMaxReadErrors && s.MaxReadErrors > 0 && ReadErrorCount >= s.MaxReadErrors) {
             SetReadTimer(false);
             const int count = ReadErrorCount;
             ReadErrorCount = 0;
+            emit readingStopped();
             ui::Notice(m_window, QStringLiteral("Read timer is stopped after\n%1 communication errors").arg(count));
         }
     } else {

@@ -100,6 +100,17 @@ public:
 
     bool Start(const QStringList& arguments);
     bool CanClose();
+    // The close for a stop signal: reading stopped, port closed, settings saved; no question.
+    void CloseWithoutQuestions();
+
+    // Automatic reconnect (the settings' AutoReconnect): when reading stops for link errors,
+    // the port is gone or the gateway is lost, the session closes what is left and tries the
+    // same port or gateway every ReconnectIntervalMs, saying "Link lost — reconnecting (n)"
+    // in the status bar instead of a notice, and reads again as soon as a unit of the same
+    // type answers. Any connect, disconnect or close by the user ends it.
+    bool IsReconnecting() const { return m_reconnecting; }
+    int ReconnectTries() const { return m_reconnectTries; }
+    static constexpr int ReconnectIntervalMs = 2000;
     void ConnectSerial(const QString& port, bool fromConnectBar);
     bool ConnectNetwork(const QString& host, bool fromConnectBar);
     // Calls off a gateway connect under way (the button that started it says "Stop").
@@ -175,8 +186,29 @@ signals:
     void unitReady();
     // The connection is about to close: what uses it (the data logger) stops now.
     void disconnecting();
+    // The read timer stopped on its own: too many failed cycles, or the port is gone.
+    void readingStopped();
+    // Automatic reconnect began (true) or ended (false).
+    void reconnectingChanged(bool reconnecting);
 
 private:
+    // Automatic reconnect
+    bool startReconnect(); // false when it is off or there is nothing to go back to
+    void stopReconnect();
+    void reconnectTick();
+    void rememberTarget();
+    struct Target {
+        bool valid = false;
+        ConnMode mode = ConnMode::Local;
+        QString port;     // the port (local or the gateway's); empty for a single-unit gateway
+        QString host;     // the gateway's address, empty for a local port
+        QString unitType; // the unit must answer as this type again
+    } m_target;
+    bool m_reconnecting = false;
+    bool m_inReconnectTick = false;
+    int m_reconnectTries = 0;
+    QTimer* m_reconnectTimer = nullptr;
+
     void finishCommand(int command, int status, const QString& errorText);
     void setDemo(bool demo);
 

@@ -73,8 +73,10 @@ CommandReply CDXP::Command(int command, const QByteArray& request, bool ignoreCs
         reply.data.clear();
         return reply;
     }
-    if (reply.status == LinkStatus::GatewayLost)
+    if (reply.status == LinkStatus::GatewayLost) {
         DisconnectNow();
+        startReconnect();
+    }
     if (ignoreCsr && reply.status > 0)
         reply.status = 0;
     finishCommand(command, reply.status, errorText);

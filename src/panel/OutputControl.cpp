@@ -19,6 +19,19 @@
 namespace {
 const QColor kPendingEdit(255, 255, 207);
 
+// An edit's background and the text colour that goes with it: dark text on the light pending
+// colour, the desktop's own text on the desktop's own colours (light on a dark desktop).
+void paintEdit(QLineEdit* edit, const QColor& base, bool darkText)
+{
+    QPalette p = edit->palette();
+    const QPalette desktop = QApplication::palette(edit);
+    p.setColor(QPalette::Base, base);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Text,
+                   darkText && group != QPalette::Disabled ? QColor(Qt::black) : desktop.color(group, QPalette::Text));
+    edit->setPalette(p);
+}
+
 void setDown(QToolButton* b, bool down)
 {
     // Radio groups do not allow "none down"; lift the exclusivity for that moment.
@@ -51,7 +64,8 @@ int TMainForm::ReadModes()
 
 void TMainForm::ShowModes()
 {
-    const bool locked = m_session->Locked;
+    // Without a unit a click would only be drawn pressed and send nothing.
+    const bool locked = m_session->Locked || !unitReachable();
     const bool control = m_device->HasOutputControl;
     for (QToolButton* b : {ForwBtn, LoadBtn, ExtBtn})
         b->setEnabled(!locked);
@@ -71,9 +85,7 @@ void TMainForm::ShowModes()
 void TMainForm::setPending(bool pending)
 {
     m_pending = pending;
-    QPalette p = SetpointEdit->palette();
-    p.setColor(QPalette::Base, pending ? kPendingEdit : QApplication::palette().color(QPalette::Base));
-    SetpointEdit->setPalette(p);
+    paintEdit(SetpointEdit, pending ? kPendingEdit : QApplication::palette().color(QPalette::Base), pending);
     QFont f = SetpointBtn->font();
     f.setBold(pending);
     f.setPointSize(pending ? 10 : 8);
@@ -105,6 +117,19 @@ void TMainForm::SendSetpoint()
         ClearError();
     setSetpointPosition(value);
     setPending(false);
+}
+
+void TMainForm::ShowUnitSetpoint(const LiveValues& v)
+{
+    if (!v.setpointKnown || m_pending || m_leftButtonOnSetpoint || SetpointScrollBar->isSliderDown())
+        return;
+    // A bar left at 0 while the unit runs at its set point would turn the first "+" into a
+    // cut of the power; it starts from what the unit holds instead.
+    const int value = std::max(0, v.setpoint);
+    setSetpointPosition(value);
+    const QString text = QString::number(value);
+    if (SetpointEdit->text() != text)
+        SetpointEdit->setText(text);
 }
 
 void TMainForm::SetpointScrollBarChange(int value)
@@ -158,7 +183,7 @@ void TMainForm::UpdateControlStates()
     ShowModes();
     const bool locked = m_session->Locked;
     const bool control = m_device->HasOutputControl;
-    const bool c = control && !locked;
+    const bool c = control && !locked && unitReachable();
     for (QWidget* w : std::initializer_list<QWidget*>{DCOnBtn, DCOffBtn, SetpointEdit, SetpointBtn, SetpointCheckBox, SetpointScrollBar})
         w->setEnabled(c);
     const QString hint = control ? QString() : kNotSupported;
@@ -167,11 +192,10 @@ void TMainForm::UpdateControlStates()
     SetpointBtn->setToolTip(control ? QStringLiteral("Send requested set point value") : kNotSupported);
     SetPointGroupBox->setToolTip(hint);
     // A disabled box shows the face colour; the pending mark comes back when it is enabled again.
-    QPalette p = SetpointEdit->palette();
-    p.setColor(QPalette::Base, !c ? QApplication::palette().color(QPalette::Button)
-                                  : m_pending ? kPendingEdit : QApplication::palette().color(QPalette::Base));
-    SetpointEdit->setPalette(p);
+    paintEdit(SetpointEdit,
+              !c ? QApplication::palette().color(QPalette::Button)
+                 : m_pending ? kPendingEdit : QApplication::palette().color(QPalette::Base),
+              c && m_pending);
     Tuning->UpdateControlStates(locked, m_device->HasFactoryDefaults);
     InternalLog->UpdateControlStates(locked);
-    // The scan window comes with its own window; its menu entries stay unavailable until then.
 }

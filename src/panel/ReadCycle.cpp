@@ -38,6 +38,8 @@ void setColour(QLabel* l, const QColor& c)
         return; // unchanged: no repaint every cycle
     QPalette p = l->palette();
     p.setColor(QPalette::Window, colour);
+    // Lime, aqua, yellow and the light face all want dark text, whatever the desktop's is.
+    p.setColor(QPalette::WindowText, c.isValid() ? QColor(Qt::black) : l->style()->standardPalette().color(QPalette::ButtonText));
     l->setPalette(p);
 }
 
@@ -50,6 +52,7 @@ int TMainForm::ConfigureFromUnit()
         t = QDateTime();
     ClearError();
     InfoLabel->setText(QString());
+    setPending(false); // a new unit's set point replaces whatever was typed for the last one
     d.HasStatusBlock = d.HasCounters = d.HasOutputControl = d.HasFactoryDefaults = false;
 
     QString model;
@@ -195,7 +198,10 @@ void TMainForm::showValues(const LiveValues& v)
     showIndicators(v);
     showReadouts(v, size);
     updateScope(v, size, m_tuningParameter);
+    ShowUnitSetpoint(v);
     Last = v;
+    if (unitReachable())
+        SetLive(true);
 }
 
 // One read command of the cycle. A reply shorter than its layout would leave bytes of an

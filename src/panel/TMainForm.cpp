@@ -43,6 +43,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstring>
 
 const QString TMainForm::kNotSupported = QStringLiteral("Generator model does not support functionality");
@@ -54,6 +55,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" KRN Virtual Front Panel"));
+    setWindowIcon(ProgramIcon());
     ReadTimer = new QTimer(this);
     ReadTimer->setObjectName(QStringLiteral("ReadTimer"));
     ReadTimer->setInterval(1000);
@@ -109,6 +111,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 
     wireSession();
     wireConnectionWindows();
+    nameForAccessibility();
 }
 
 TMainForm::~TMainForm()
@@ -162,8 +165,14 @@ void TMainForm::SetCaptionText(const QString& title)
 void TMainForm::Exchange(SettingsStore& store)
 {
     store.SetSection(QStringLiteral("Main"));
-    int top = store.ExchangeInteger(QStringLiteral("Top"), y());
-    int left = store.ExchangeInteger(QStringLiteral("Left"), x());
+    // The position of the frame, title bar included, both ways: a window placed by its inner
+    // area but saved by its frame (or the other way round) walks by the title bar's height
+    // on every start.
+    // While the restored place is still being settled with the window manager, the place
+    // asked for is the one to keep.
+    const QPoint frame = m_frameChecks > 0 ? m_wantedFrame : frameGeometry().topLeft();
+    int top = store.ExchangeInteger(QStringLiteral("Top"), frame.y());
+    int left = store.ExchangeInteger(QStringLiteral("Left"), frame.x());
     if (store.Reading()) {
         // A position from a larger screen must not leave the window out of reach.
         if (const QScreen* screen = QApplication::primaryScreen()) {
@@ -172,6 +181,24 @@ void TMainForm::Exchange(SettingsStore& store)
             left = std::min(left, area.width() - 100);
         }
         move(left, top);
+        // Once the window exists (the settings are loaded when it is first shown) the
+        // window manager may not have put its frame round it yet, and the move above takes
+        // the inner area for the frame. Asking for the frame's place once the window is up
+        // leaves the arithmetic to the window manager, which knows the frame.
+        if (windowHandle()) {
+            const QPoint wanted(left, top);
+            // Asked every time: before the frame is on, the window cannot tell whether the
+            // move above put the frame or the inner area at the wanted place. Window managers
+            // differ in how they take a place asked for before they framed the window, so
+            // the place is checked again, for a short while, once the frame is known.
+            m_wantedFrame = wanted;
+            m_frameChecks = 30;
+            QTimer::singleShot(0, this, [this, wanted] {
+                if (QWindow* handle = windowHandle())
+                    handle->setFramePosition(wanted);
+                checkFramePlace();
+            });
+        }
     }
     const int ch1 = store.ExchangeInteger(QStringLiteral("SelCh1"), SelCh1->currentIndex());
     const int ch2 = store.ExchangeInteger(QStringLiteral("SelCh2"), SelCh2->currentIndex());
@@ -197,9 +224,38 @@ void TMainForm::showEvent(QShowEvent* event)
     SelCh2->setCurrentIndex(1);
 }
 
+void TMainForm::CloseWithoutQuestions()
+{
+    if (m_closedWithoutQuestions)
+        return;
+    m_closedWithoutQuestions = true;
+    m_session->CloseWithoutQuestions();
+    close();
+    // Every event loop ends, those of open dialogs and message boxes too (they return as
+    // cancelled), so the program ends even with a question on the screen.
+    QCoreApplication::exit(0);
+}
+
+void TMainForm::checkFramePlace()
+{
+    QWindow* handle = windowHandle();
+    if (m_frameChecks <= 0 || !handle)
+        return;
+    --m_frameChecks;
+    if (!handle->frameMargins().isNull()) {
+        if (frameGeometry().topLeft() == m_wantedFrame) {
+            // Where it belongs; one more look a little later, in case the frame came after.
+            m_frameChecks = std::min(m_frameChecks, 2);
+        } else {
+            handle->setFramePosition(m_wantedFrame);
+        }
+    }
+    QTimer::singleShot(100, this, &TMainForm::checkFramePlace);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (m_session->CanClose())
+    if (m_closedWithoutQuestions || m_session->CanClose())
         event->accept();
     else
         event->ignore();

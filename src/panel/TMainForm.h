@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPixmap;
@@ -74,9 +75,21 @@ public:
     int ReadModes();
     void ShowModes();
     void SendSetpoint();
+    // The bar and the edit follow the unit's set point as read, unless the operator has a
+    // value under way (pending or the bar held); nothing is sent.
+    void ShowUnitSetpoint(const LiveValues& v);
     void UpdateControlStates();
     // Every control that follows the session's state (lock, demo, connection).
     void ShowSessionState();
+    // Whether the display shows a unit's current values. It does not while no unit is
+    // connected or after reading stopped for errors: readouts greyed, lamps dark, the scope
+    // frozen under NoDataMark, until the next good cycle.
+    bool ShowsLiveValues() const { return m_live; }
+    void SetLive(bool live);
+
+    // Closes the panel without a question (a stop signal from the system): the port is closed
+    // and the settings saved, then every open dialog and the window go.
+    void CloseWithoutQuestions();
 
     // Settings section "Main"
     void Exchange(SettingsStore& store);
@@ -120,6 +133,7 @@ public:
     InfoPage* Info;
     TuningPage* Tuning;
     LogPage* InternalLog;
+    QLabel* NoDataMark = nullptr; // over the frozen scope while the values are stale
     // Foot
     TStatusFrame* Status;
     QTimer* ReadTimer;
@@ -134,6 +148,9 @@ public:
     void ShowConnectionDialog();
     TScan* Scan;
     TTechKRNForm* TechKRN;
+
+    // The program's icon (the desktop entry's SVG), also every window's.
+    static QIcon ProgramIcon();
 
     static const QString kNotSupported;
     static const QString kNotAvailable;
@@ -176,4 +193,12 @@ private:
     bool m_cycleAgain = false;   // and another was asked for meanwhile
     bool m_leftButtonOnSetpoint = false; // the set point bar acts only under a held left button
     int m_tuningParameter = 0;
+    bool m_live = true; // the display's look; the first SetLive(false) greys it
+    bool m_closedWithoutQuestions = false;
+    QPoint m_wantedFrame;  // the stored frame place, checked once the frame is known
+    int m_frameChecks = 0; // looks left (one every 100 ms after a restore)
+    void checkFramePlace();
+    // A unit is there to take commands (or demo mode answers them).
+    bool unitReachable() const;
+    void nameForAccessibility();
 };

@@ -3,6 +3,7 @@
 // announcements and the read cycle set them afterwards.
 #include "TMainForm.h"
 #include "ChannelComboBox.h"
+#include "ReadoutLabel.h"
 
 #include "CDevice.h"
 #include "Commands.h"
@@ -79,7 +80,7 @@ QLabel* indicator(const QString& name, const QString& caption, QWidget* parent)
 
 QLabel* readout(const QString& name, const QString& text, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new ReadoutLabel(text, parent);
     l->setObjectName(name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setFrameShape(QFrame::Panel);
@@ -87,6 +88,11 @@ QLabel* readout(const QString& name, const QString& text, QWidget* parent)
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::white);
+    // The digits' own colour too: a dark desktop's light text on this white box is unreadable.
+    p.setColor(QPalette::WindowText, Qt::black);
+    // Disabled means no current value (no unit, or reading stopped): grey box, dimmed digits.
+    p.setColor(QPalette::Disabled, QPalette::Window, kFace);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(96, 96, 96));
     l->setPalette(p);
     QFont f = l->font();
     f.setBold(true);
@@ -421,6 +427,16 @@ QWidget* TMainForm::buildPages()
     labels->addWidget(Ch1LabelUp, 0, Qt::AlignTop);
     labels->addWidget(Ch2LabelUp, 0, Qt::AlignTop);
     labels->addStretch(1);
+    NoDataMark = new QLabel(QStringLiteral("no data"), zScope1);
+    NoDataMark->setObjectName(QStringLiteral("NoDataMark"));
+    NoDataMark->setFont(bold);
+    QPalette pm = NoDataMark->palette();
+    pm.setColor(QPalette::WindowText, QColor(255, 255, 255));
+    NoDataMark->setPalette(pm);
+    NoDataMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    NoDataMark->hide(); // shown while the values are stale
+    NoDataMark->setToolTip(QStringLiteral("The trace stands still: no unit is being read"));
+    labels->addWidget(NoDataMark, 0, Qt::AlignTop);
     col->addWidget(zScope1, 1);
     const QStringList sources{QStringLiteral("Forward Power"), QStringLiteral("Reflected Power"),
                               QStringLiteral("Load Power"), QStringLiteral("Tuning Parameter"),
@@ -442,6 +458,8 @@ QWidget* TMainForm::buildPages()
         QPalette p = box->palette();
         p.setColor(QPalette::Button, colour);
         p.setColor(QPalette::Base, colour);
+        p.setColor(QPalette::ButtonText, Qt::black); // readable on lime and aqua on any desktop
+        p.setColor(QPalette::Text, Qt::black);
         box->setPalette(p);
     }
     SelCh1->setToolTip(QStringLiteral("First scope channel"));

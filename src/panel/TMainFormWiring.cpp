@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -29,6 +30,7 @@ void TMainForm::wireSession()
     s.RegisterSettings([this](SettingsStore& store) { Settings->Exchange(store); });
     s.RegisterSettings([this](SettingsStore& store) { Logging->Exchange(store); });
     s.RegisterSettings([this](SettingsStore& store) { BootP->Exchange(store); });
+    s.RegisterSettings([this](SettingsStore& store) { Settings->ExchangeReconnect(store); });
 
     // What the session announces.
     connect(&s, &CDXP::controlsChanged, this, &TMainForm::ShowSessionState);
@@ -38,6 +40,23 @@ void TMainForm::wireSession()
         ReadTimerMenuItem->setChecked(on);
     });
     connect(&s, &CDXP::valuesRead, this, &TMainForm::showValues);
+    connect(&s, &CDXP::reconnectingChanged, this, [this](bool reconnecting) {
+        // Room for "Link lost — reconnecting (n)" in the info panel, which is sized for a model name.
+        auto* split = reconnecting ? Status->findChild<QSplitter*>(QStringLiteral("Splitter2")) : nullptr;
+        if (!split || split->count() < 2)
+            return;
+        const int need = split->widget(0)->fontMetrics().horizontalAdvance(QStringLiteral("Link lost \u2014 reconnecting (9999)")) + 16;
+        QList<int> sizes = split->sizes();
+        if (sizes[0] < need) {
+            sizes[1] = std::max(20, sizes[1] - (need - sizes[0]));
+            sizes[0] = need;
+            split->setSizes(sizes);
+        }
+    });
+    connect(&s, &CDXP::readingStopped, this, [this] {
+        SetLive(false);
+        UpdateControlStates(); // a port that went away takes the output controls with it
+    });
     connect(&s, &CDXP::commandStarted, Status, [this] { Status->SetCommState(CommState::Traffic); });
     connect(&s, &CDXP::commandFinished, Status, [this](int command, int status, const QString& text) {
         if (status < 0)
@@ -189,6 +208,8 @@ void TMainForm::ShowSessionState()
     LockBtn->setToolTip(s.Locked ? QStringLiteral("Unlock DXP") : QStringLiteral("Lock DXP"));
     LockMenuItem->setText(s.Locked ? QStringLiteral("&Unlock DXP") : QStringLiteral("&Lock DXP..."));
     LockMenuItem->setChecked(s.Locked);
+    if (!unitReachable())
+        SetLive(false);
     ConnectBar->UpdateBar(s.Mode, s.Locked, d);
     Status->ShowConnection(s.Mode, s.Demo, d);
     UpdateControlStates();

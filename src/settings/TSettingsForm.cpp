@@ -184,6 +184,10 @@ TSettingsForm::TSettingsForm(QWidget* parent)
     auto* connectionLayout = new QVBoxLayout(connection);
     connectionLayout->addWidget(serial);
     connectionLayout->addWidget(gateway);
+    AutoReconnectCheckBox = new QCheckBox(QStringLiteral("&Reconnect automatically when the link is lost"));
+    AutoReconnectCheckBox->setObjectName(QStringLiteral("AutoReconnectCheckBox"));
+    AutoReconnectCheckBox->setToolTip(QStringLiteral("Try the same port or gateway every 2 s and resume reading when the unit answers"));
+    connectionLayout->addWidget(AutoReconnectCheckBox);
     connectionLayout->addStretch();
 
     m_pages = new QTabWidget;
@@ -316,6 +320,12 @@ void TSettingsForm::Exchange(SettingsStore& store)
         Header = store.ExchangeString(QString::fromLatin1(kHeaderKey), Header);
 }
 
+void TSettingsForm::ExchangeReconnect(SettingsStore& store)
+{
+    store.SetSection(QStringLiteral("Reconnect"));
+    AutoReconnect = store.ExchangeBool(QStringLiteral("AutoReconnect"), AutoReconnect);
+}
+
 void TSettingsForm::ShowPage(int page)
 {
     if (page >= 0 && page < m_pages->count())
@@ -342,6 +352,7 @@ void TSettingsForm::FillControls()
     CaptionEdit->setText(Header);
     ConnectAtStartupCheckBox->setChecked(ConnectAtStartup);
     AutoFindingCheckBox->setChecked(AutoFinding);
+    AutoReconnectCheckBox->setChecked(AutoReconnect);
     BaudComboBox->setEditText(BaudRate);
     TimeoutSpinEdit->setValue(Timeout);
     AddrSpinEdit->setValue(Addr);
@@ -402,6 +413,7 @@ void TSettingsForm::OKBtnClick()
     Header = caption;
     ConnectAtStartup = ConnectAtStartupCheckBox->isChecked();
     AutoFinding = AutoFindingCheckBox->isChecked();
+    AutoReconnect = AutoReconnectCheckBox->isChecked();
     BaudRate = BaudComboBox->currentText();
     if (changed(AddrSpinEdit, m_shown.addr))
         Addr = AddrSpinEdit->value();

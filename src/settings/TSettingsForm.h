@@ -45,6 +45,9 @@ public:
     int TCPPort = 502;
     bool AutoFinding = false;
     bool ConnectAtStartup = false;   // stored and restored only
+    // Off by default: a lost link then stops reading with a notice. On, the panel keeps
+    // trying the same port or gateway and resumes reading when the same kind of unit answers.
+    bool AutoReconnect = false;
     QString Header;                  // caption in front of the window titles; only in settings files
     // Baud rates offered per interface, as comma text; not stored.
     QStringList BaudLists{QStringLiteral("19200,9600,4800,1200"), QStringLiteral("57600,38400,19200,9600")};
@@ -72,6 +75,9 @@ public:
     // force in use. Either way the stored value is remembered, and saving writes it back
     // unchanged until the value in use is changed. "MaxReadErrors" is used as stored.
     void Exchange(SettingsStore& store);
+    // Section "Reconnect" (key "AutoReconnect"): a section of its own, so the "Settings"
+    // section keeps exactly the keys other tools and older files know.
+    void ExchangeReconnect(SettingsStore& store);
 
     void ShowPage(int page);                    // 0 General, 1 Connection
     int CurrentPage() const;
@@ -120,6 +126,7 @@ private:
     QSpinBox* MaxReadErrorsSpinEdit = nullptr;
     QLineEdit* CaptionEdit = nullptr;
     QCheckBox* ConnectAtStartupCheckBox = nullptr;
+    QCheckBox* AutoReconnectCheckBox = nullptr;
     QComboBox* InterfaceComboBox = nullptr;
     QComboBox* BaudComboBox = nullptr;
     QSpinBox* AddrSpinEdit = nullptr;

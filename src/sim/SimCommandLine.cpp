@@ -36,7 +36,7 @@ QString SimCommandLine::help()
         "  --listen ADDR:PORT where it listens (default 127.0.0.1:502; ADDR may be omitted)\n"
         "  --ports LIST       a multi-port gateway with these ports, e.g. \"COM1:,COM2:\", each\n"
         "                     holding a unit (seed, seed+1, ...); without it a single-unit gateway\n"
-        "  --version V        its firmware version, 3 characters (default A07)\n"
+        "  --firmware V       its firmware version, 3 characters (default A07)\n"
         "  --info TEXT        its information text; \\n starts a new line\n"
         "  --ports N          serial: N ports in one process (links PATH0, PATH1, ...), the\n"
         "                     pattern repeating every four: no unit; an unsupported unit\n"
@@ -80,6 +80,7 @@ QString SimCommandLine::help()
         "\n"
         "  --quiet            print nothing but errors\n"
         "  --help             this text\n"
+        "  --version          the program's version\n"
         "\n"
         "It runs until interrupted (Ctrl+C) and removes its link on the way out.\n")
         .arg(SimFault::kindNames(), SimGatewayFault::kindNames());
@@ -133,6 +134,9 @@ bool SimCommandLine::parse(const QStringList& args, QString* error)
             if (!value(&list)) return false;
             gateway.ports = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (a == QLatin1String("--version")) {
+            showVersion = true; // the program's own version; the gateway's is --firmware
+            return false;
+        } else if (a == QLatin1String("--firmware")) {
             if (!value(&gateway.version)) return false;
         } else if (a == QLatin1String("--info")) {
             QString info;

@@ -23,9 +23,11 @@ struct SimCommandLine {
     bool quiet = false;
     int serialPorts = 0;   // serial: this many ports, each with its own unit (0: one port)
     SimModel::DiagnosticReply diagnostics = SimModel::DiagnosticReply::AllPass;
+    bool showVersion = false; // --version: print the program's version and stop
 
     // Parses arguments (without the program name). On a usage error returns false with the
-    // reason in *error; `--help` returns false with an empty *error.
+    // reason in *error; `--help` and `--version` return false with an empty *error (the
+    // latter with showVersion set).
     bool parse(const QStringList& args, QString* error);
     static QString help();
 };

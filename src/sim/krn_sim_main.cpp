@@ -1,5 +1,6 @@
 // krn-sim: a simulated KRN generator on a pseudo-terminal.
 #include "Commands.h"
+#include "KrnVersion.h"
 #include "SimCommandLine.h"
 #include "SimGatewayServer.h"
 #include "SimPortSet.h"
@@ -18,6 +19,10 @@ int main(int argc, char** argv)
     SimCommandLine cl;
     QString error;
     if (!cl.parse(args, &error)) {
+        if (error.isEmpty() && cl.showVersion) {
+            std::printf("krn-sim %s\n", krn::kVersion);
+            return 0;
+        }
         if (error.isEmpty()) {
             std::fputs(qPrintable(SimCommandLine::help()), stdout);
             return 0;

@@ -7,15 +7,15 @@
 
 namespace ui {
 
-bool Ask(QWidget *parent, const QString &text, const QString &caption)
+bool Ask(QWidget *parent, const QString &text, const QString &caption, AskDefault byDefault)
 {
     Beep();
     if (auto *script = detail::ActiveScript()) {
-        script->record(QStringLiteral("ask"), caption, text);
+        script->record(QStringLiteral("ask"), caption, text, byDefault == AskDefault::No);
         return detail::ScriptState::take(script->asks).value_or(false);
     }
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(byDefault == AskDefault::No ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -12,8 +12,12 @@ namespace ui {
 
 inline const QString kProgramCaption = QStringLiteral("KRN DXP");
 
+// Which button Enter (or a stray Space on the focused button) takes. A question whose Yes
+// leaves the output running unattended or drops the link defaults to No.
+enum class AskDefault { Yes, No };
+
 // True only when the user picks Yes; closing the box or pressing Escape is a No.
-bool Ask(QWidget *parent, const QString &text, const QString &caption);
+bool Ask(QWidget *parent, const QString &text, const QString &caption, AskDefault byDefault = AskDefault::Yes);
 void Notice(QWidget *parent, const QString &text, const QString &caption = kProgramCaption);
 
 namespace detail { struct ScriptState; }
@@ -45,8 +49,9 @@ public:
 
     // kind: "ask", "notice", "open", "save", "password", "print", "technician", "accept",
     // "url", "folder". For file dialogs the text is the filter as the caller gave it; for "url" it is
-    // the address that would have been opened.
-    struct Shown { QString kind; QString caption; QString text; };
+    // the address that would have been opened. defaultNo: a question whose default button
+    // is No.
+    struct Shown { QString kind; QString caption; QString text; bool defaultNo = false; };
     QList<Shown> shown() const;
     void clear(); // forgets what was shown (answers not yet used stay)
     int unusedAnswers() const;

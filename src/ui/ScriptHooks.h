@@ -23,9 +23,14 @@ struct ScriptState
     QQueue<TechnicianAnswer> technicians;
     QQueue<bool> accepts;
 
-    void record(const QString &kind, const QString &caption, const QString &text)
+    void record(const QString &kind, const QString &caption, const QString &text, bool defaultNo = false)
     {
-        shown.append({kind, caption, text});
+        DialogScript::Shown s;
+        s.kind = kind;
+        s.caption = caption;
+        s.text = text;
+        s.defaultNo = defaultNo;
+        shown.append(s);
     }
     template <typename T>
     static std::optional<T> take(QQueue<T> &queue)

@@ -76,6 +76,17 @@ void TestCli::commands_data()
     QTest::newRow("command not a number") << QStringList{"abc"} << false << 64 << "";
     QTest::newRow("address out of range") << QStringList{"--addr", "32", "128"} << false << 64 << "";
     QTest::newRow("no command") << QStringList{} << false << 64 << "";
+    QTest::newRow("unknown option") << QStringList{"--jason", "128"} << false << 64 << "";
+    QTest::newRow("hex") << QStringList{"--hex", "128"} << false << 0
+                         << "status: 0 OK\nreply bytes: 5\n4B 52 4E 2D 4C\n";
+    QTest::newRow("json") << QStringList{"--json", "128"} << false << 0
+                          << "{\"reply\":[75,82,78,45,76],\"status\":0,\"text\":\"OK\"}\n";
+    QTest::newRow("json, hex") << QStringList{"--json", "--hex", "128"} << false << 0
+                               << "{\"reply\":\"4B 52 4E 2D 4C\",\"status\":0,\"text\":\"OK\"}\n";
+    QTest::newRow("json, refused") << QStringList{"--json", "6", "255", "255"} << false << 1
+                                   << "{\"reply\":[4],\"status\":4,\"text\":\"Data out of range\"}\n";
+    QTest::newRow("json, silent unit") << QStringList{"--json", "--timeout", "100", "128"} << true << 2
+                                       << "{\"reply\":[],\"status\":-3,\"text\":\"Timeout\"}\n";
 }
 
 void TestCli::commands()
@@ -89,7 +100,10 @@ void TestCli::commands()
     const Run r = krnCmd(QStringList{"--port", m_link} + args);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode == 64) {
-        QVERIFY(r.err.contains(QStringLiteral("Usage: krn-cmd")));
+        // One line with the reason and a pointer to the help, not the whole help.
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("krn-cmd: ")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("krn-cmd --help")), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
     } else if (!out.isEmpty()) {
         QCOMPARE(r.out, out);
@@ -111,6 +125,17 @@ void TestCli::identify()
     const Run missing = krnCmd({"--port", m_dir.filePath(QStringLiteral("nothing")), "identify"});
     QCOMPARE(missing.exitCode, 2);
     QVERIFY(missing.err.contains(QStringLiteral("No such file or directory")));
+
+    // For a script: one JSON object, failures included (on standard output, status -102:
+    // nothing was sent).
+    const Run json = krnCmd({"--port", m_link, "--json", "identify"});
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(json.out, QStringLiteral("{\"model\":\"KRN-L  5000\",\"ratedPower\":5000,\"reply\":[],\"status\":0,"
+                                      "\"text\":\"OK\",\"unitName\":\"KRN-L\",\"unitType\":\"KRN-L\"}\n"));
+    const Run jsonMissing = krnCmd({"--port", m_dir.filePath(QStringLiteral("nothing")), "--json", "128"});
+    QCOMPARE(jsonMissing.exitCode, 2);
+    QVERIFY2(jsonMissing.out.startsWith(QStringLiteral("{\"reply\":[],\"status\":-102,\"text\":\"Can't open ")), qPrintable(jsonMissing.out));
+    QVERIFY(jsonMissing.out.contains(QStringLiteral("No such file or directory")));
 }
 
 void TestCli::traceShowsTheBytes()

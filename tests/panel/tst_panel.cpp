@@ -81,7 +81,7 @@ void TestPanel::startsDisconnectedWithTheDemoLayout()
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     QCOMPARE(w.DCOnBtn->toolTip(), TMainForm::kNotSupported);
     QCOMPARE(w.DXPControlBtn->toolTip(), TMainForm::kNotSupported);
-    QVERIFY(w.ForwBtn->isEnabled());
+    QVERIFY(!w.ForwBtn->isEnabled()); // no unit to take the mode yet
     QCOMPARE(w.FPWRBar->max(), 8000);
     QCOMPARE(w.zScope1->max(), 8800);
     QCOMPARE(w.SelCh1->currentIndex(), 0);

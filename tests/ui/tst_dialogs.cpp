@@ -93,16 +93,22 @@ private slots:
     // The real boxes: question icon with Yes/No, warning icon with OK, and only Yes is a yes.
     void realQuestion_data()
     {
-        QTest::addColumn<int>("how"); // 0 Yes, 1 No, 2 Escape, 3 Enter on the default
+        QTest::addColumn<int>("how"); // 0 Yes, 1 No, 2 Escape, 3 Enter on the default, 4 Space on the focused button
+        QTest::addColumn<bool>("defaultNo");
         QTest::addColumn<bool>("result");
-        QTest::newRow("Yes") << 0 << true;
-        QTest::newRow("No") << 1 << false;
-        QTest::newRow("Escape") << 2 << false;
-        QTest::newRow("Enter takes the default Yes") << 3 << true;
+        QTest::newRow("Yes") << 0 << false << true;
+        QTest::newRow("No") << 1 << false << false;
+        QTest::newRow("Escape") << 2 << false << false;
+        QTest::newRow("Enter takes the default Yes") << 3 << false << true;
+        QTest::newRow("risky: Yes still counts") << 0 << true << true;
+        QTest::newRow("risky: Enter takes No") << 3 << true << false;
+        QTest::newRow("risky: Space takes No") << 4 << true << false;
+        QTest::newRow("risky: Escape") << 2 << true << false;
     }
     void realQuestion()
     {
         QFETCH(int, how);
+        QFETCH(bool, defaultNo);
         QFETCH(bool, result);
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
@@ -119,11 +125,17 @@ private slots:
                 box->button(QMessageBox::Yes)->click();
             else if (how == 1)
                 box->button(QMessageBox::No)->click();
+            else if (how == 4 && QApplication::focusWidget())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            else if (how == 4)
+                box->button(QMessageBox::Yes)->click(); // nothing focused: fail the row
             else
                 QTest::keyClick(box, how == 2 ? Qt::Key_Escape : Qt::Key_Return);
         });
         const int beeps = ui::BeepCount();
-        QCOMPARE(ui::Ask(nullptr, QStringLiteral("DXP is locked. Close DXP anyway?"), QStringLiteral("Close DXP")), result);
+        QCOMPARE(ui::Ask(nullptr, QStringLiteral("DXP is locked. Close DXP anyway?"), QStringLiteral("Close DXP"),
+                         defaultNo ? ui::AskDefault::No : ui::AskDefault::Yes),
+                 result);
         QCOMPARE(ui::BeepCount(), beeps + 1);
         QCOMPARE(icon, QMessageBox::Question);
         QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
