@@ -502,6 +502,10 @@ void TestOperator::screenReaderNamesAndValues()
     for (const auto& r : readouts) {
         QCOMPARE(read(r.object, QAccessible::Name), r.name);
         QCOMPARE(read(r.object, QAccessible::Value), r.value);
+        // The desktop bridge hands screen readers a label's text interface, not its value.
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(r.object)->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), r.value);
     }
     // Lamps say whether they are lit.
     QCOMPARE(read(w.OvertempLed, QAccessible::Name), QStringLiteral("Overtemp"));
