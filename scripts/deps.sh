@@ -6,7 +6,7 @@ krn_install_deps() {
               qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
               qt6-svg-dev libgl1-mesa-dev
               xvfb xauth imagemagick socat
-              desktop-file-utils appstream twm x11-utils)
+              desktop-file-utils appstream twm x11-utils python3)
   local missing=()
   for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
