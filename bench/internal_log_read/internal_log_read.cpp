@@ -2,6 +2,7 @@
 // painted and input served after every sample) against bare exchanges of the same command on
 // the same link in the same run: what the window adds per sample over what the link costs.
 #include "../common/BenchStats.h"
+#include "../common/ConnectedPanel.h"
 #include "../common/PanelBench.h"
 #include "CDXP.h"
 #include "CDevice.h"
@@ -42,22 +43,11 @@ int main(int argc, char** argv)
     config.logLength = kSamples;
     config.logSamples = kSamples;
     SimSerialServer sim{config};
-    QString error;
-    if (!sim.start({}, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!startUnit(sim, false))
         return 1;
-    }
     TMainForm main;
-    main.show();
-    QApplication::processEvents();
-    main.Settings->Timeout = 500;
-    main.ConnectBar->SetPortText(sim.portPath());
-    main.Session().ConnectSerial(sim.portPath(), true);
-    if (!main.Device().IsOpen()) {
-        std::fprintf(stderr, "internal_log_read: could not connect to the simulator\n");
+    if (!connectPanel(main, sim, "internal_log_read"))
         return 1;
-    }
-    main.ReadTimer->stop();
     TShowLogForm& viewer = *main.InternalLog->Viewer();
     viewer.show();
     QApplication::processEvents();

@@ -4,6 +4,7 @@
 // The same commands through the session's command entry show how much of the sample's cost is
 // the road every window's command takes (hand-over to the link thread, status feedback).
 #include "../common/BenchStats.h"
+#include "../common/ConnectedPanel.h"
 #include "../common/PanelBench.h"
 #include "CDXP.h"
 #include "CDevice.h"
@@ -25,27 +26,12 @@ int main(int argc, char** argv)
 {
     PanelBench bench(argc, argv);
     SimSerialServer sim{SimConfig{}};
-    QString error;
-    if (!sim.start({}, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!startUnit(sim, true))
         return 1;
-    }
-    sim.withModel([](SimModel& m) {
-        m.handle(Cmd::SetSetpoint, QByteArray("\xB8\x0B", 2));
-        m.handle(Cmd::OutputOn, {});
-    });
     QTemporaryDir dir;
     TMainForm main;
-    main.show();
-    QApplication::processEvents();
-    main.Settings->Timeout = 500;
-    main.ConnectBar->SetPortText(sim.portPath());
-    main.Session().ConnectSerial(sim.portPath(), true);
-    if (!main.Device().IsOpen()) {
-        std::fprintf(stderr, "logger_sample: could not connect to the simulator\n");
+    if (!connectPanel(main, sim, "logger_sample"))
         return 1;
-    }
-    main.ReadTimer->stop();
     TLoggingForm& form = *main.Logging;
     CDataLogger& logger = form.Logger;
     logger.Path = dir.path();

@@ -2,6 +2,7 @@
 // cycle and tick-to-display time, beside the bare link exchange of command 219 in the same
 // run; CPU share at 100 ms polling; start-up time to the first shown window; resident memory.
 #include "../common/BenchStats.h"
+#include "../common/ConnectedPanel.h"
 #include "../common/PanelBench.h"
 #include "CDXP.h"
 #include "CDevice.h"
@@ -48,15 +49,8 @@ int main(int argc, char** argv)
     PanelBench bench(argc, argv);
 
     SimSerialServer sim{SimConfig{}};
-    QString error;
-    if (!sim.start({}, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!startUnit(sim, true))
         return 1;
-    }
-    sim.withModel([](SimModel& m) {
-        m.handle(Cmd::SetSetpoint, QByteArray("\xB8\x0B", 2));
-        m.handle(Cmd::OutputOn, {});
-    });
 
     QElapsedTimer startUp;
     startUp.start();

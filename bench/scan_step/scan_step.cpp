@@ -3,6 +3,7 @@
 // The scan also reads, opens and puts back the unit's window (11 exchanges more), which it
 // pays for here.
 #include "../common/BenchStats.h"
+#include "../common/ConnectedPanel.h"
 #include "../common/PanelBench.h"
 #include "CDXP.h"
 #include "CDevice.h"
@@ -27,27 +28,12 @@ int main(int argc, char** argv)
     PanelBench bench(argc, argv);
 
     SimSerialServer sim{SimConfig{}};
-    QString error;
-    if (!sim.start({}, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!startUnit(sim, true))
         return 1;
-    }
-    sim.withModel([](SimModel& m) {
-        m.handle(Cmd::SetSetpoint, QByteArray("\xB8\x0B", 2));
-        m.handle(Cmd::OutputOn, {});
-    });
 
     TMainForm main;
-    main.show();
-    QApplication::processEvents();
-    main.Settings->Timeout = 500;
-    main.ConnectBar->SetPortText(sim.portPath());
-    main.Session().ConnectSerial(sim.portPath(), true);
-    if (!main.Device().IsOpen()) {
-        std::fprintf(stderr, "scan_step: could not connect to the simulator\n");
+    if (!connectPanel(main, sim, "scan_step"))
         return 1;
-    }
-    main.ReadTimer->stop();
 
     TScan& scan = *main.Scan;
     scan.show();
