@@ -76,6 +76,7 @@ public:
     void ExecuteBtnClick();
 
     static const QString kCaption;
+    static const QString kProtectedCaption; // the protected group before the password was asked
     static const QStringList kDiagnosticNames;
     static const QStringList kInstructions;
 
