@@ -1,7 +1,5 @@
 #include "TTechKRNForm.h"
 
-#include "Buttons.h"
-
 #include "Beep.h"
 #include "CDXP.h"
 #include "CDevice.h"
