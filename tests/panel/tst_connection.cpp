@@ -437,15 +437,22 @@ void TestConnection::lookupStoppedBeforeALateAnswer()
     });
     p.session().SetConnMode(ConnMode::Gateway);
     bool placed = false;
-    testing::whenModal([&](QWidget* modal) {
-        QToolButton* stop = w.IPFind->StopBtn;
-        QToolButton* bar = w.ConnectBar->RemoteBtn();
-        placed = modal == w.IPFind && stop->isVisible() && !w.IPFind->Stop1Btn->isVisible()
-            && stop->geometry() == QRect(QPoint(0, 0), bar->size())
-            && w.IPFind->mapToGlobal(QPoint(0, 0)) == bar->mapToGlobal(QPoint(0, 0))
-            && w.Status->RemotePanelText() == QStringLiteral("Finding site...");
-        stop->click();
-    });
+    testing::whenModal(
+        [&](QWidget*) {
+            QToolButton* stop = w.IPFind->StopBtn;
+            QToolButton* bar = w.ConnectBar->RemoteBtn();
+            // The window may be shown a moment before it is placed and the status bar says so.
+            placed = QTest::qWaitFor(
+                [&] {
+                    return stop->isVisible() && !w.IPFind->Stop1Btn->isVisible()
+                        && stop->geometry() == QRect(QPoint(0, 0), bar->size())
+                        && w.IPFind->mapToGlobal(QPoint(0, 0)) == bar->mapToGlobal(QPoint(0, 0))
+                        && w.Status->RemotePanelText() == QStringLiteral("Finding site...");
+                },
+                5000);
+            stop->click();
+        },
+        w.IPFind);
     QVERIFY(p.session().ConnectNetwork(QStringLiteral("slow.test"), true));
     QVERIFY(placed);
     QVERIFY(!w.IPFind->isVisible());
@@ -521,11 +528,14 @@ void TestConnection::gatewayInformation()
     // Through the dialog's Info button, as a user opens it.
     w.Connection->show();
     QString shown;
-    testing::whenModal([&](QWidget* modal) {
-        if (modal == w.ServerInfo)
+    // The connection dialog below is modal too, and the info is read (events served) before
+    // the info window shows: answer that window only.
+    testing::whenModal(
+        [&](QWidget*) {
             shown = w.ServerInfo->RemoteMemo->toPlainText();
-        QTest::mouseClick(w.ServerInfo->CloseBtn, Qt::LeftButton);
-    });
+            QTest::mouseClick(w.ServerInfo->CloseBtn, Qt::LeftButton);
+        },
+        w.ServerInfo);
     w.Connection->InfoBtn->click();
     QCOMPARE(shown, QStringLiteral("KRN gateway\nFirmware A07\nSerial 0042"));
     QCOMPARE(w.ServerInfo->RemoteMemo->document()->blockCount(), 3);

@@ -22,14 +22,16 @@ inline bool &modalForcedClosed()
     return forced;
 }
 
-inline void whenModal(std::function<void(QWidget *)> answer)
+// With `expected`, only that window is answered: a modal window already open below it (a
+// dialog that opened it) is passed over, however early the poll looks.
+inline void whenModal(std::function<void(QWidget *)> answer, const QWidget *expected = nullptr)
 {
     auto *timer = new QTimer;
     auto tries = std::make_shared<int>(0);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, answer] {
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, answer, expected] {
         QWidget *w = QApplication::activeModalWidget();
-        if (w && w->isVisible()) {
+        if (w && w->isVisible() && (!expected || w == expected)) {
             timer->stop();
             timer->deleteLater();
             QPointer<QWidget> guard(w);
