@@ -84,6 +84,16 @@ struct Panel {
         main->ConnectBar->SetPortText(sim->portPath());
         session().ConnectSerial(sim->portPath(), true);
     }
+    // Connects, then stops the read timer and forgets what the set-up sent and showed, so a
+    // test sees only what it causes itself. False when no unit answered.
+    bool connectQuietly()
+    {
+        connect();
+        main->ReadTimer->stop();
+        takeSent();
+        script.clear();
+        return device().IsOpen();
+    }
     // Commands (and their data) the panel sent since the last call.
     QList<QByteArray> takeSent()
     {

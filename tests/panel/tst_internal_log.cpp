@@ -70,10 +70,7 @@ private:
         TShowLogForm* form;
         explicit Viewer(SimConfig config) : p(std::move(config))
         {
-            p.connect();
-            p.main->ReadTimer->stop();
-            p.takeSent();
-            p.script.clear();
+            p.connectQuietly();
             form = p.main->InternalLog->Viewer();
             form->show();
         }

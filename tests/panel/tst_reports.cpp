@@ -49,16 +49,6 @@ private slots:
     void alarmLineShowsTheFaults();
     void internalLogTab();
     void simulatedUnitKeepsItsHistory();
-
-private:
-    static void connected(Panel& p)
-    {
-        p.connect();
-        QVERIFY(p.device().IsOpen());
-        p.main->ReadTimer->stop();
-        p.takeSent();
-        p.script.clear();
-    }
 };
 
 void TestReports::configuration_data()
@@ -104,7 +94,7 @@ void TestReports::configuration()
     if (!status.isEmpty())
         config.cannedReplies[Cmd::ReadStatus] = status;
     Panel p(config);
-    connected(p);
+    QVERIFY(p.connectQuietly());
     const std::uint32_t number = le32(p.sim->withModel([](SimModel& m) { return m.handle(Cmd::ReadSerialNumber, {}); }));
     InfoPage& info = *p.main->Info;
     info.ShowPINBtn->click();
@@ -149,7 +139,7 @@ void TestReports::statistics()
         config.cannedReplies[statusBlock ? Cmd::ReadLifeCounter : Cmd::ReadAcOnTime] = canned;
     Panel p(config);
     p.sim->setManualClock(true);
-    connected(p);
+    QVERIFY(p.connectQuietly());
     QCOMPARE(p.device().HasCounters, statusBlock);
     InfoPage& info = *p.main->Info;
     info.ShowTotalsBtn->click();
@@ -218,7 +208,7 @@ void TestReports::faults()
     config.statusBlock = statusBlock;
     config.cannedReplies[Cmd::ReadFaultHistory] = history;
     Panel p(config);
-    connected(p);
+    QVERIFY(p.connectQuietly());
     p.sim->withModel([&](SimModel& m) { m.setExtraStatusBits(alarms); });
     InfoPage& info = *p.main->Info;
     info.FaultReadButton->click();
@@ -235,7 +225,7 @@ void TestReports::faults()
 void TestReports::alarmLineShowsTheFaults()
 {
     Panel p;
-    connected(p);
+    QVERIFY(p.connectQuietly());
     p.sim->withModel([](SimModel& m) { m.setExtraStatusBits(StatusWord::LineFault); });
     TMainForm& w = *p.main;
     w.PageControl1->setCurrentWidget(w.ScopeTab);
@@ -253,11 +243,11 @@ void TestReports::internalLogTab()
         SimConfig config;
         config.internalLog = false;
         Panel p(config);
-        connected(p);
+        QVERIFY(p.connectQuietly());
         QVERIFY(!p.main->PageControl1->isTabVisible(p.main->PageControl1->indexOf(p.main->LogTab)));
     }
     Panel p;
-    connected(p);
+    QVERIFY(p.connectQuietly());
     TMainForm& w = *p.main;
     QVERIFY(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.LogTab)));
     QCOMPARE(w.PageControl1->tabText(w.PageControl1->indexOf(w.LogTab)), QStringLiteral("Internal Log"));

@@ -66,16 +66,6 @@ private slots:
     void factoryDefaultsAsksFirst();
     void shortReplyIsAFailedRead();
     void lockAndCapabilities();
-
-private:
-    static void connected(Panel& p)
-    {
-        p.connect();
-        QVERIFY(p.device().IsOpen());
-        p.main->ReadTimer->stop();
-        p.takeSent();
-        p.script.clear();
-    }
 };
 
 void TestTuning::configureReadsLimitsAndTuning()
@@ -182,7 +172,7 @@ void TestTuning::setSendsTheWindowOpenFirst()
     QFETCH(Triple, sent);
     QLocale::setDefault(QLocale(QLocale::German)); // "," is the decimal separator, "." still works
     Panel p;
-    connected(p);
+    QVERIFY(p.connectQuietly());
     FrequencyLimits& f = *p.main->Tuning->FPanel;
     if (mhz) {
         f.MHzRadioButton->click();
@@ -208,7 +198,7 @@ void TestTuning::setSendsTheWindowOpenFirst()
 void TestTuning::centringButtons()
 {
     Panel p;
-    connected(p);
+    QVERIFY(p.connectQuietly());
     FrequencyLimits& f = *p.main->Tuning->FPanel;
     f.CntBtn->click(); // from the widest window: all three at the centre
     QCOMPARE(bars(f), (Triple{1965000, 1965000, 1965000}));
@@ -242,7 +232,7 @@ void TestTuning::unitSwitchRoundTrip()
         m.handle(Cmd::SetStartFrequency, le32(1900500));
         m.handle(Cmd::SetLowerFrequency, le32(1800250));
     });
-    connected(p);
+    QVERIFY(p.connectQuietly());
     FrequencyLimits& f = *p.main->Tuning->FPanel;
     f.MHzRadioButton->click();
     QCOMPARE(f.LoF->text(), QStringLiteral("1.800250"));
@@ -266,7 +256,7 @@ void TestTuning::refusedStartStopsTheSequence()
     SimConfig config;
     config.cannedReplies[Cmd::SetStartFrequency] = QByteArray(1, char(Csr::DataOutOfRange));
     Panel p(config);
-    connected(p);
+    QVERIFY(p.connectQuietly());
     FrequencyLimits& f = *p.main->Tuning->FPanel;
     f.StF->setText(QStringLiteral("1900"));
     f.SetFBtn->click();
@@ -281,7 +271,7 @@ void TestTuning::refusedStartStopsTheSequence()
 void TestTuning::tuningParametersOnTheWire()
 {
     Panel p;
-    connected(p);
+    QVERIFY(p.connectQuietly());
     TuningPage& t = *p.main->Tuning;
     QCOMPARE(t.C11->value(), 100); // the unit's values were read on connecting
     const int values[] = {750, 7999, 999, 99999, 12345, 4321};
@@ -310,7 +300,7 @@ void TestTuning::tuningParametersOnTheWire()
 void TestTuning::factoryDefaultsAsksFirst()
 {
     Panel p;
-    connected(p);
+    QVERIFY(p.connectQuietly());
     TuningPage& t = *p.main->Tuning;
     QVERIFY(t.DefaultBtn->isEnabled());
     p.sim->withModel([](SimModel& m) { m.handle(Cmd::SetTuningGain, le16(555)); });
@@ -333,7 +323,7 @@ void TestTuning::shortReplyIsAFailedRead()
     config.cannedReplies[Cmd::ReadUpperFrequency] = QByteArray("\x10\x20", 2);
     config.cannedReplies[Cmd::ReadTuningDeltaLimit] = QByteArray("\x10\x20", 2);
     Panel p(config);
-    connected(p);
+    QVERIFY(p.connectQuietly());
     FrequencyLimits& f = *p.main->Tuning->FPanel;
     f.Up->setValue(2000000);
     QCOMPARE(f.ReadFrequencyLimits(), -2);
@@ -353,7 +343,7 @@ void TestTuning::lockAndCapabilities()
     SimConfig config;
     config.factoryDefaults = false;
     Panel p(config);
-    connected(p);
+    QVERIFY(p.connectQuietly());
     TuningPage& t = *p.main->Tuning;
     FrequencyLimits& f = *t.FPanel;
     const QList<QWidget*> locked{f.SetFBtn, f.Up, f.St, f.Lo, f.DefBtn, f.CntBtn, f.MidBtn, f.LoF, f.StF, f.UpF, t.SendAllTuningBtn};
